@@ -1,0 +1,24 @@
+/* probo-demo: asks the library about a few configuration values and prints
+ * its answers. */
+#include <stdio.h>
+
+#include <probo.h>
+
+static void show(const char *kind, const char *text, int accepted)
+{
+    printf("%-22s %-40s %s\n", kind, text, accepted ? "accepted" : "rejected");
+}
+
+int main(void)
+{
+    static const char *const sizes[] = {"", "k", "M", "G", NULL};
+
+    show("host name", "mail.example.org", probo_fqdn("mail.example.org"));
+    show("host name", "bad_name.example", probo_fqdn("bad_name.example"));
+    show("port (0..65535)", "8080", probo_int("8080", "0", "65535"));
+    show("port (0..65535)", "080", probo_int("080", "0", "65535"));
+    show("size (1..512, k/M/G)", "64M", probo_int_with_suffix("64M", "1", "512", sizes));
+    show("user name", "_apt", probo_user_name("_apt"));
+    show("user name", "Root", probo_user_name("Root"));
+    return 0;
+}

@@ -1,0 +1,127 @@
+// The shared object as a program sees it: its exports, its dependencies, and
+// the conventions every checker keeps (answers of exactly 0 or 1, input
+// never written).
+#include <dlfcn.h>
+#include <stdio.h>
+
+#include <probo.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+const std::set<std::string> expected_exports = {
+    "probo_fqdn", "probo_int", "probo_int_with_suffix", "probo_user_name",
+};
+
+std::vector<std::string> run_lines(const std::string &command)
+{
+    std::vector<std::string> lines;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return lines;
+    char buffer[4096];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        std::string line(buffer);
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    return lines;
+}
+
+TEST(SharedObject, ExportsExactlyTheCheckersWithoutVersions)
+{
+    std::set<std::string> exported;
+    for (const auto &line :
+         run_lines(std::string("nm -D --defined-only '") + PROBO_LIBRARY_FILE + "'")) {
+        std::istringstream fields(line);
+        std::string address, type, name;
+        fields >> address >> type >> name;
+        EXPECT_EQ(type, "T") << line;
+        EXPECT_EQ(name.find('@'), std::string::npos) << "versioned symbol: " << line;
+        exported.insert(name);
+    }
+    EXPECT_EQ(exported, expected_exports);
+}
+
+TEST(SharedObject, NeedsOnlyGlibcAndHasItsSoname)
+{
+    std::vector<std::string> needed;
+    std::string soname;
+    for (const auto &line : run_lines(std::string("readelf -d '") + PROBO_LIBRARY_FILE + "'")) {
+        const auto open = line.find('[');
+        const auto close = line.rfind(']');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        const std::string value = line.substr(open + 1, close - open - 1);
+        if (line.find("(NEEDED)") != std::string::npos)
+            needed.push_back(value);
+        else if (line.find("(SONAME)") != std::string::npos)
+            soname = value;
+    }
+    EXPECT_EQ(soname, "libprobo.so.1");
+    ASSERT_FALSE(needed.empty());
+    for (const auto &library : needed)
+        EXPECT_TRUE(library == "libc.so.6" || library.rfind("ld-linux", 0) == 0)
+            << "needs " << library;
+}
+
+TEST(SharedObject, InternalRoutinesAreHidden)
+{
+    void *handle = dlopen(PROBO_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    for (const auto &name : expected_exports)
+        EXPECT_NE(dlsym(handle, name.c_str()), nullptr) << name;
+    for (const char *name : {"check_int_range", "check_prefix_length", "check_ipv4_address",
+                             "check_ipv6_address", "compare_magnitude"})
+        EXPECT_EQ(dlsym(handle, name), nullptr) << name;
+    dlclose(handle);
+}
+
+// Every checker, as a function of one text.
+struct checker {
+    const char *name;
+    int (*check)(const char *);
+};
+
+const char *const size_units[] = {"", "k", "M", nullptr};
+
+const std::vector<checker> checkers = {
+    {"probo_fqdn", probo_fqdn},
+    {"probo_int", [](const char *t) { return probo_int(t, "-100", "65535"); }},
+    {"probo_int_with_suffix", [](const char *t) { return probo_int_with_suffix(t, "0", "99", size_units); }},
+    {"probo_user_name", probo_user_name},
+};
+
+// Texts that reach the deeper paths of several checkers, accepted and not.
+const std::vector<std::string> samples = {
+    "", "a", "-", "0", "65535", "-5", "10k", "root", "_apt", "host.example.com",
+    "a.b.", "1.2.3.4", "1.2.3.4/24", "::1", "fe80::1%eth0", "::ffff:1.2.3.4/96",
+    "u:p@h:80", "[::1]:443", "http://h:80", "socks5://u:p@[fe80::1%eth0]:1080",
+    "h/p%41", "localhost,.example.com,10.0.0.0/8", "a,,b", "\xe9", "a\tb",
+    std::string(300, 'a'), std::string(5000, ','),
+};
+
+TEST(Conventions, AnswersAreZeroOrOneAndInputIsUnchanged)
+{
+    for (const auto &c : checkers) {
+        for (const auto &sample : samples) {
+            std::vector<char> text(sample.begin(), sample.end());
+            text.push_back('\0');
+            const std::vector<char> before = text;
+            const int answer = c.check(text.data());
+            EXPECT_TRUE(answer == 0 || answer == 1) << c.name << " answered " << answer;
+            EXPECT_EQ(text, before) << c.name << " changed its input";
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+// Host names, integers in a range with suffixes, and user names.
+#include <probo.h>
+
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+using probo_test::rep;
+
+namespace {
+
+struct text_case {
+    std::string text;
+    int expected;
+};
+
+// ---- Host names -------------------------------------------------------------
+
+std::string labels(std::initializer_list<size_t> sizes)
+{
+    std::string name;
+    for (size_t size : sizes) {
+        if (!name.empty())
+            name += '.';
+        name += rep('a', size);
+    }
+    return name;
+}
+
+TEST(HostName, Rules)
+{
+    const std::vector<text_case> cases = {
+        // labels of any case, digits, hyphens inside
+        {"a", 1}, {"A", 1}, {"0", 1}, {"ab.cd", 1}, {"a.b.c.d.e", 1},
+        {"a-b", 1}, {"ab-cd-ef", 1}, {"Mail.Example.ORG", 1},
+        // all-digit labels: no IPv4 rule here
+        {"123", 1}, {"1.2.3.4", 1}, {"256.1.1.1", 1},
+        // a label may begin with a hyphen
+        {"-a", 1}, {"-a.b", 1}, {"a.-b", 1},
+        // but not end with one, and two in a row are refused anywhere
+        {"a-", 0}, {"a-.b", 0}, {"a.b-", 0}, {"-", 0}, {"-.a", 0}, {"a.-.b", 0},
+        {"a--b", 0}, {"a---b", 0}, {"xn--ab.cd", 0}, {"--a", 0},
+        // empty labels and dots at either end
+        {"", 0}, {".", 0}, {"..", 0}, {"a..b", 0}, {"ab.cd.", 0}, {".ab.cd", 0},
+        // bytes outside the class
+        {"a_b", 0}, {"a b", 0}, {"a:b", 0}, {"a/b", 0}, {"a*b", 0}, {"a%b", 0},
+        {"a\tb", 0}, {"a\x01" "b", 0}, {"a\x7f" "b", 0}, {" a", 0}, {"a ", 0},
+        {"a\x80" "b", 0}, {"a\xe9" "b", 0}, {"a\xff" "b", 0}, {"\xe9", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(probo_fqdn(c.text.c_str()), c.expected) << '"' << c.text << '"';
+}
+
+TEST(HostName, LengthLimits)
+{
+    const std::vector<text_case> cases = {
+        {labels({63}), 1}, {labels({64}), 0},
+        {labels({63, 1}), 1}, {labels({64, 1}), 0},
+        {labels({1, 63, 1}), 1}, {labels({1, 64, 1}), 0},
+        {labels({1, 63}), 1}, {labels({1, 64}), 0},
+        // 255 bytes in all is the limit, whatever the labels
+        {labels({63, 63, 63, 63}), 1},
+        {labels({63, 63, 63, 61, 1}), 1},
+        {labels({63, 63, 63, 62, 1}), 0},
+        {labels({63, 63, 63, 63, 1}), 0},
+        {rep('a', 300), 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(probo_fqdn(c.text.c_str()), c.expected) << c.text.size() << " bytes";
+
+    std::string one_byte_labels = "a";
+    for (int i = 1; i < 128; ++i)
+        one_byte_labels += ".a";
+    ASSERT_EQ(one_byte_labels.size(), 255u);
+    EXPECT_EQ(probo_fqdn(one_byte_labels.c_str()), 1);
+    EXPECT_EQ(probo_fqdn((one_byte_labels + "a").c_str()), 0);
+}
+
+TEST(HostName, NullPointer) { EXPECT_EQ(probo_fqdn(nullptr), 0); }
+
+// Public vectors from an independent test suite.  Where its rules and ours
+// part, ours hold: two hyphens in a row are refused (and with them every
+// "xn--" label), while a label may start with a hyphen.
+TEST(HostName, PublicVectors)
+{
+    int differences = 0;
+    for (const auto &row : probo_test::read_vectors("hostname.tsv", 1)) {
+        int expected = row.verdicts[0];
+        if (row.text.find("--") != std::string::npos)
+            expected = 0;
+        else if (row.text == "-hostname")
+            expected = 1;
+        differences += expected != row.verdicts[0];
+        EXPECT_EQ(probo_fqdn(row.text.c_str()), expected)
+            << "line " << row.line << ": \"" << row.text << "\" (" << row.note << ")";
+    }
+    EXPECT_EQ(differences, 17);  // the file is the one these exceptions were read from
+}
+
+// ---- Integers ---------------------------------------------------------------
+
+struct int_case {
+    std::string value, min, max;
+    int expected;
+};
+
+TEST(Integer, Port)
+{
+    const std::vector<int_case> cases = {
+        {"0", "0", "65535", 1}, {"1", "0", "65535", 1}, {"80", "0", "65535", 1},
+        {"65535", "0", "65535", 1}, {"65536", "0", "65535", 0}, {"99999", "0", "65535", 0},
+        {"100000", "0", "65535", 0},
+        // a leading zero is the whole number; the rest would be a suffix
+        {"00", "0", "65535", 0}, {"080", "0", "65535", 0}, {"00080", "0", "65535", 0},
+        // signs and stray bytes
+        {"+80", "0", "65535", 0}, {"-0", "0", "65535", 0}, {"-1", "0", "65535", 0},
+        {"80 ", "0", "65535", 0}, {" 80", "0", "65535", 0}, {"", "0", "65535", 0},
+        {"8o", "0", "65535", 0}, {"0x50", "0", "65535", 0}, {"\xb9", "0", "65535", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(probo_int(c.value.c_str(), c.min.c_str(), c.max.c_str()), c.expected)
+            << '"' << c.value << "\" in [" << c.min << ", " << c.max << "]";
+}
+
+TEST(Integer, SignTable)
+{
+    const std::vector<int_case> cases = {
+        // value >= 0, bounds >= 0
+        {"7", "5", "10", 1}, {"5", "5", "10", 1}, {"10", "5", "10", 1},
+        {"4", "5", "10", 0}, {"11", "5", "10", 0},
+        // value >= 0, upper bound negative: never
+        {"7", "5", "-1", 0}, {"0", "-5", "-1", 0},
+        // value >= 0, lower bound negative
+        {"7", "-5", "10", 1}, {"0", "-5", "10", 1}, {"11", "-5", "10", 0},
+        // value negative, lower bound >= 0: never
+        {"-1", "0", "10", 0}, {"-1", "0", "-1", 0},
+        // value negative, lower bound negative, upper >= 0
+        {"-5", "-5", "10", 1}, {"-1", "-5", "10", 1}, {"-6", "-5", "10", 0},
+        // all negative
+        {"-5", "-10", "-1", 1}, {"-10", "-10", "-1", 1}, {"-1", "-10", "-1", 1},
+        {"-11", "-10", "-1", 0}, {"-1", "-10", "-2", 0},
+        // an empty range
+        {"5", "10", "1", 0}, {"-5", "-1", "-10", 0},
+        // negative forms that are no number
+        {"-0", "-5", "5", 0}, {"-05", "-9", "9", 0}, {"-", "-5", "5", 0}, {"--5", "-9", "9", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(probo_int(c.value.c_str(), c.min.c_str(), c.max.c_str()), c.expected)
+            << '"' << c.value << "\" in [" << c.min << ", " << c.max << "]";
+}
+
+TEST(Integer, LongNumbersAndBoundsAsWritten)
+{
+    const std::string big = "123456789012345678901234567890";
+    const std::vector<int_case> cases = {
+        {big, "0", rep('9', 30), 1},
+        {big, "0", rep('9', 20), 0},
+        {big, big, big, 1},
+        {big, "123456789012345678901234567891", rep('9', 40), 0},
+        {"-" + rep('9', 20), "-1" + rep('0', 20), "0", 1},
+        {"-" + rep('9', 21), "-1" + rep('0', 20), "0", 0},
+        // "-0" as a lower bound acts as 0; as an upper bound it is negative
+        {"0", "-0", "5", 1}, {"-1", "-0", "5", 0},
+        {"0", "0", "-0", 0}, {"-3", "-5", "-0", 1},
+        // a bound's magnitude is its byte count
+        {"50", "007", "100", 0},
+        // an empty lower bound is passed by every value >= 0, an empty upper
+        // bound by none
+        {"0", "", "5", 1}, {"5", "", "5", 1}, {"5", "0", "", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(probo_int(c.value.c_str(), c.min.c_str(), c.max.c_str()), c.expected)
+            << '"' << c.value << "\" in [" << c.min << ", " << c.max << "]";
+}
+
+struct suffix_case {
+    std::string value, min, max;
+    std::vector<const char *> suffixes;  // without the closing null
+    int expected;
+};
+
+TEST(Integer, Suffixes)
+{
+    const std::string long_unit = rep('u', 1000);
+    const std::vector<suffix_case> cases = {
+        {"10k", "0", "100", {"k", "M"}, 1},
+        {"10M", "0", "100", {"k", "M"}, 1},
+        {"10", "0", "100", {"k", "M"}, 0},
+        {"10", "0", "100", {"", "k"}, 1},
+        {"10K", "0", "100", {"k", "M"}, 0},
+        // the range applies to the digits alone
+        {"200k", "0", "100", {"k"}, 0},
+        {"-5k", "-10", "10", {"k"}, 1},
+        // the suffix is whatever follows the digit run, matched whole
+        {"0k", "0", "100", {"k"}, 1},
+        {"00", "0", "100", {"0"}, 1},
+        {"007", "0", "100", {"07"}, 1},
+        {"1.5", "0", "10", {".5"}, 1},
+        {"5 k", "0", "10", {"k"}, 0},
+        {"5kk", "0", "10", {"k"}, 0},
+        {"5kB", "0", "10", {"k"}, 0},
+        {"5k", "0", "10", {"kB", "k"}, 1},
+        {"5k", "0", "10", {"k", "kB"}, 1},
+        {"5" + long_unit, "0", "10", {"k", long_unit.c_str()}, 1},
+        {"5" + long_unit + "u", "0", "10", {long_unit.c_str()}, 0},
+        // an empty list refuses everything
+        {"5", "0", "10", {}, 0},
+        {"5k", "0", "10", {}, 0},
+    };
+    for (const auto &c : cases) {
+        std::vector<const char *> list = c.suffixes;
+        list.push_back(nullptr);
+        EXPECT_EQ(probo_int_with_suffix(c.value.c_str(), c.min.c_str(), c.max.c_str(), list.data()),
+                  c.expected)
+            << '"' << c.value << "\" in [" << c.min << ", " << c.max << "], "
+            << c.suffixes.size() << " suffixes";
+    }
+}
+
+TEST(Integer, NullArguments)
+{
+    const char *const units[] = {"", nullptr};
+    EXPECT_EQ(probo_int(nullptr, "0", "9"), 0);
+    EXPECT_EQ(probo_int("1", nullptr, "9"), 0);
+    EXPECT_EQ(probo_int("1", "0", nullptr), 0);
+    EXPECT_EQ(probo_int_with_suffix(nullptr, "0", "9", units), 0);
+    EXPECT_EQ(probo_int_with_suffix("1", nullptr, "9", units), 0);
+    EXPECT_EQ(probo_int_with_suffix("1", "0", nullptr, units), 0);
+    EXPECT_EQ(probo_int_with_suffix("1", "0", "9", nullptr), 0);
+}
+
+// ---- User names -------------------------------------------------------------
+
+TEST(UserName, Rules)
+{
+    const std::vector<text_case> cases = {
+        {"a", 1}, {"_", 1}, {"root", 1}, {"_apt", 1}, {"user1", 1}, {"a0", 1},
+        {"a-b", 1}, {"a_b", 1}, {"ab-", 1}, {"a--b", 1}, {"a__", 1}, {"__", 1},
+        {"_-", 1}, {"_0", 1}, {"systemd-timesync", 1},
+        // first byte: no hyphen, no digit
+        {"", 0}, {"-", 0}, {"-abc", 0}, {"0", 0}, {"0abc", 0},
+        // no upper case anywhere
+        {"A", 0}, {"Root", 0}, {"rOot", 0},
+        // nothing else
+        {"a.b", 0}, {"a$", 0}, {"a b", 0}, {"a\tb", 0}, {"a\x7f", 0}, {"a@b", 0},
+        {"\xe9t\xe9", 0}, {"a\xe9", 0}, {"\x80", 0}, {"a\xff", 0},
+        // 32 bytes, not 33
+        {rep('a', 32), 1}, {"_" + rep('a', 31), 1}, {rep('a', 33), 0}, {rep('a', 1000), 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(probo_user_name(c.text.c_str()), c.expected) << '"' << c.text << '"';
+    EXPECT_EQ(probo_user_name(nullptr), 0);
+}
+
+// ---- The locale decides the classes -----------------------------------------
+
+TEST(Locale, Latin1LettersAreNameBytes)
+{
+    PROBO_IN_LATIN1(latin1);
+    // 0xE9 is a lower-case letter and 0xC9 an upper-case one there.
+    EXPECT_EQ(probo_fqdn("caf\xe9.example"), 1);
+    EXPECT_EQ(probo_fqdn("\xc9" "cole"), 1);
+    EXPECT_EQ(probo_fqdn("a\xd7" "b"), 0);  // the multiplication sign
+    EXPECT_EQ(probo_user_name("\xe9t\xe9"), 1);
+    EXPECT_EQ(probo_user_name("r\xe9" "seau"), 1);
+    EXPECT_EQ(probo_user_name("\xc9t\xe9"), 0);  // upper case
+    EXPECT_EQ(probo_user_name("a\xd7"), 0);
+    // digits of numbers are never taken from the locale: 0xB9 is superscript one
+    EXPECT_EQ(probo_int("\xb9", "0", "9"), 0);
+    // and the byte count, not the letter count, is limited
+    EXPECT_EQ(probo_user_name(rep('\xe9', 32).c_str()), 1);
+    EXPECT_EQ(probo_user_name(rep('\xe9', 33).c_str()), 0);
+}
+
+TEST(Locale, DefaultLocaleIsAscii)
+{
+    probo_test::thread_locale c_locale("C");
+    ASSERT_TRUE(c_locale.ok());
+    EXPECT_EQ(probo_fqdn("caf\xe9.example"), 0);
+    EXPECT_EQ(probo_user_name("\xe9t\xe9"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// Helpers shared by the test programs.
+#ifndef PROBO_TESTS_SUPPORT_H
+#define PROBO_TESTS_SUPPORT_H
+
+#include <locale.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace probo_test {
+
+// The Latin-1 locale the build generates (LOCPATH points at it), where
+// 0xE9 is a lower-case letter and 0xC9 an upper-case one.
+constexpr const char *latin1_name = "de_DE.ISO-8859-1";
+
+// Makes a locale the calling thread's own for the life of the object.
+class thread_locale {
+public:
+    explicit thread_locale(const char *name)
+        : locale_(newlocale(LC_ALL_MASK, name, static_cast<locale_t>(0)))
+    {
+        if (locale_ != static_cast<locale_t>(0))
+            previous_ = uselocale(locale_);
+    }
+    ~thread_locale()
+    {
+        if (locale_ != static_cast<locale_t>(0)) {
+            uselocale(previous_);
+            freelocale(locale_);
+        }
+    }
+    thread_locale(const thread_locale &) = delete;
+    thread_locale &operator=(const thread_locale &) = delete;
+
+    bool ok() const { return locale_ != static_cast<locale_t>(0); }
+
+private:
+    locale_t locale_;
+    locale_t previous_ = static_cast<locale_t>(0);
+};
+
+// Skips the current test when the Latin-1 locale was not generated.
+#define PROBO_IN_LATIN1(scope)                                                        \
+    probo_test::thread_locale scope(probo_test::latin1_name);                         \
+    if (!scope.ok())                                                                  \
+    GTEST_SKIP() << "locale " << probo_test::latin1_name                              \
+                 << " not available (needs localedef and glibc's locale sources; "    \
+                    "LOCPATH=" << (getenv("LOCPATH") ? getenv("LOCPATH") : "unset") << ")"
+
+inline std::string rep(char c, size_t n) { return std::string(n, c); }
+
+// One row of a public test vector file: the text and its verdict columns.
+struct vector_row {
+    std::string text;
+    std::vector<int> verdicts;
+    std::string note;
+    int line;
+};
+
+// Reads a vector file: TAB-separated, header line first, the text column
+// with \xNN and \\ escapes.  An embedded NUL cuts the text where a C string
+// would end.
+inline std::vector<vector_row> read_vectors(const std::string &file, size_t verdict_columns)
+{
+    std::vector<vector_row> rows;
+    std::ifstream in(std::string(PROBO_VECTORS_DIR) + "/" + file);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        if (++number == 1)
+            continue;
+        std::vector<std::string> fields;
+        size_t start = 0;
+        for (;;) {
+            const size_t tab = line.find('\t', start);
+            fields.push_back(line.substr(start, tab - start));
+            if (tab == std::string::npos)
+                break;
+            start = tab + 1;
+        }
+        vector_row row;
+        const std::string &raw = fields[0];
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == '\\') {
+                row.text += '\\';
+                ++i;
+            } else if (raw[i] == '\\' && i + 3 < raw.size() && raw[i + 1] == 'x') {
+                row.text += static_cast<char>(std::stoi(raw.substr(i + 2, 2), nullptr, 16));
+                i += 3;
+            } else {
+                row.text += raw[i];
+            }
+        }
+        row.text = row.text.c_str();  // what a C caller sees
+        for (size_t v = 0; v < verdict_columns; ++v)
+            row.verdicts.push_back(std::stoi(fields.at(1 + v)));
+        if (fields.size() > 1 + verdict_columns)
+            row.note = fields[1 + verdict_columns];
+        row.line = number;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+}  // namespace probo_test
+
+#endif  // PROBO_TESTS_SUPPORT_H
