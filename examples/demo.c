@@ -20,5 +20,9 @@ int main(void)
     show("size (1..512, k/M/G)", "64M", probo_int_with_suffix("64M", "1", "512", sizes));
     show("user name", "_apt", probo_user_name("_apt"));
     show("user name", "Root", probo_user_name("Root"));
+    show("IPv4 address", "192.0.2.1", probo_ipv4("192.0.2.1"));
+    show("IPv4 network", "10.0.0.0/8", probo_ipv4_with_cidr("10.0.0.0/8"));
+    show("IPv6 address", "fe80::1%eth0", probo_ipv6("fe80::1%eth0"));
+    show("IPv6 address", "1::2::3", probo_ipv6("1::2::3"));
     return 0;
 }

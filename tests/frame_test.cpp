@@ -18,6 +18,8 @@ namespace {
 
 const std::set<std::string> expected_exports = {
     "probo_fqdn", "probo_int", "probo_int_with_suffix", "probo_user_name",
+    "probo_ipv4", "probo_ipv4_with_cidr", "probo_ipv4_allow_cidr",
+    "probo_ipv6", "probo_ipv6_with_cidr", "probo_ipv6_allow_cidr",
 };
 
 std::vector<std::string> run_lines(const std::string &command)
@@ -99,6 +101,12 @@ const std::vector<checker> checkers = {
     {"probo_int", [](const char *t) { return probo_int(t, "-100", "65535"); }},
     {"probo_int_with_suffix", [](const char *t) { return probo_int_with_suffix(t, "0", "99", size_units); }},
     {"probo_user_name", probo_user_name},
+    {"probo_ipv4", probo_ipv4},
+    {"probo_ipv4_with_cidr", probo_ipv4_with_cidr},
+    {"probo_ipv4_allow_cidr", probo_ipv4_allow_cidr},
+    {"probo_ipv6", probo_ipv6},
+    {"probo_ipv6_with_cidr", probo_ipv6_with_cidr},
+    {"probo_ipv6_allow_cidr", probo_ipv6_allow_cidr},
 };
 
 // Texts that reach the deeper paths of several checkers, accepted and not.

@@ -58,6 +58,7 @@ struct vector_row {
     std::vector<int> verdicts;
     std::string note;
     int line;
+    bool cut_at_nul;  // the source text went on after a NUL byte
 };
 
 // Reads a vector file: TAB-separated, header line first, the text column
@@ -94,6 +95,7 @@ inline std::vector<vector_row> read_vectors(const std::string &file, size_t verd
                 row.text += raw[i];
             }
         }
+        row.cut_at_nul = row.text.find('\0') != std::string::npos;
         row.text = row.text.c_str();  // what a C caller sees
         for (size_t v = 0; v < verdict_columns; ++v)
             row.verdicts.push_back(std::stoi(fields.at(1 + v)));
