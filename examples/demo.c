@@ -24,5 +24,10 @@ int main(void)
     show("IPv4 network", "10.0.0.0/8", probo_ipv4_with_cidr("10.0.0.0/8"));
     show("IPv6 address", "fe80::1%eth0", probo_ipv6("fe80::1%eth0"));
     show("IPv6 address", "1::2::3", probo_ipv6("1::2::3"));
+    show("proxy URL", "socks5://[::1]:1080", probo_proxy("socks5://[::1]:1080"));
+    show("proxy URL", "http://proxy", probo_proxy("http://proxy"));
+    show("no-proxy list", "localhost,.example.com,10.0.0.0/8",
+         probo_noproxy("localhost,.example.com,10.0.0.0/8"));
+    show("authority and path", "user@host:8080/a/b", probo_authority_and_path("user@host:8080/a/b"));
     return 0;
 }

@@ -3,6 +3,7 @@
 // never written).
 #include <dlfcn.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <probo.h>
 
@@ -20,6 +21,8 @@ const std::set<std::string> expected_exports = {
     "probo_fqdn", "probo_int", "probo_int_with_suffix", "probo_user_name",
     "probo_ipv4", "probo_ipv4_with_cidr", "probo_ipv4_allow_cidr",
     "probo_ipv6", "probo_ipv6_with_cidr", "probo_ipv6_allow_cidr",
+    "probo_uri_authority", "probo_uri_path_abempty", "probo_path_abempty",
+    "probo_authority_and_path", "probo_proxy", "probo_noproxy",
 };
 
 std::vector<std::string> run_lines(const std::string &command)
@@ -107,6 +110,25 @@ const std::vector<checker> checkers = {
     {"probo_ipv6", probo_ipv6},
     {"probo_ipv6_with_cidr", probo_ipv6_with_cidr},
     {"probo_ipv6_allow_cidr", probo_ipv6_allow_cidr},
+    {"probo_uri_authority(false)", [](const char *t) { return probo_uri_authority(t, false); }},
+    {"probo_uri_authority(true)", [](const char *t) { return probo_uri_authority(t, true); }},
+    // bool answers: look at the byte the function returned, not at a
+    // converted value
+    {"probo_uri_path_abempty", [](const char *t) {
+         const bool b = probo_uri_path_abempty(t);
+         unsigned char raw;
+         memcpy(&raw, &b, 1);
+         return static_cast<int>(raw);
+     }},
+    {"probo_path_abempty", [](const char *t) {
+         const bool b = probo_path_abempty(t);
+         unsigned char raw;
+         memcpy(&raw, &b, 1);
+         return static_cast<int>(raw);
+     }},
+    {"probo_authority_and_path", probo_authority_and_path},
+    {"probo_proxy", probo_proxy},
+    {"probo_noproxy", probo_noproxy},
 };
 
 // Texts that reach the deeper paths of several checkers, accepted and not.
