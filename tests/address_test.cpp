@@ -9,6 +9,8 @@
 
 #include "support.h"
 
+using probo_test::guarded;
+
 namespace {
 
 struct text_case {
@@ -21,7 +23,7 @@ using check_fn = int (*)(const char *);
 void expect_all(check_fn check, const char *name, const std::vector<text_case> &cases)
 {
     for (const auto &c : cases)
-        EXPECT_EQ(check(c.text.c_str()), c.expected) << name << "(\"" << c.text << "\")";
+        EXPECT_EQ(check(guarded(c.text)), c.expected) << name << "(\"" << c.text << "\")";
 }
 
 // ---- Prefix lengths -----------------------------------------------------------
@@ -56,9 +58,9 @@ TEST(PrefixLength, ModesAndBounds)
     };
     for (const auto &c : cases) {
         const std::string v4 = "1.2.3.4" + c.rest;
-        EXPECT_EQ(probo_ipv4(v4.c_str()), c.v4_none) << v4;
-        EXPECT_EQ(probo_ipv4_with_cidr(v4.c_str()), c.v4_with) << v4;
-        EXPECT_EQ(probo_ipv4_allow_cidr(v4.c_str()), c.v4_allow) << v4;
+        EXPECT_EQ(probo_ipv4(guarded(v4)), c.v4_none) << v4;
+        EXPECT_EQ(probo_ipv4_with_cidr(guarded(v4)), c.v4_with) << v4;
+        EXPECT_EQ(probo_ipv4_allow_cidr(guarded(v4)), c.v4_allow) << v4;
         // Addresses that no rest can extend into a longer address; the zone
         // only where the rest cannot extend the zone.
         std::vector<std::string> v6_addresses = {"1:2:3:4:5:6:7:8", "2001:db8::", "::ffff:1.2.3.4"};
@@ -66,9 +68,9 @@ TEST(PrefixLength, ModesAndBounds)
             v6_addresses.push_back("fe80::1%eth0");
         for (const auto &address : v6_addresses) {
             const std::string v6 = address + c.rest;
-            EXPECT_EQ(probo_ipv6(v6.c_str()), c.v6_none) << v6;
-            EXPECT_EQ(probo_ipv6_with_cidr(v6.c_str()), c.v6_with) << v6;
-            EXPECT_EQ(probo_ipv6_allow_cidr(v6.c_str()), c.v6_allow) << v6;
+            EXPECT_EQ(probo_ipv6(guarded(v6)), c.v6_none) << v6;
+            EXPECT_EQ(probo_ipv6_with_cidr(guarded(v6)), c.v6_with) << v6;
+            EXPECT_EQ(probo_ipv6_allow_cidr(guarded(v6)), c.v6_allow) << v6;
         }
     }
 }
@@ -141,8 +143,8 @@ TEST(IPv6, GroupsAndDoubleColon)
     std::string long_run = "1";
     for (int i = 1; i < 200; ++i)
         long_run += ":1";
-    EXPECT_EQ(probo_ipv6(long_run.c_str()), 0);
-    EXPECT_EQ(probo_ipv6(("::" + long_run).c_str()), 0);
+    EXPECT_EQ(probo_ipv6(guarded(long_run)), 0);
+    EXPECT_EQ(probo_ipv6(guarded("::" + long_run)), 0);
 }
 
 TEST(IPv6, DottedQuadTail)
@@ -249,9 +251,9 @@ TEST(PublicVectors, IPv6)
             if (t.find('/') != std::string::npos) {
                 // The sources call every prefix length invalid; here it is
                 // simply not part of a bare address.
-                EXPECT_EQ(probo_ipv6(t.c_str()), 0) << file << ':' << row.line << " " << t;
+                EXPECT_EQ(probo_ipv6(guarded(t)), 0) << file << ':' << row.line << " " << t;
             } else {
-                EXPECT_EQ(probo_ipv6(t.c_str()), expected)
+                EXPECT_EQ(probo_ipv6(guarded(t)), expected)
                     << file << ':' << row.line << " " << t << " (" << row.note << ")";
             }
         }
@@ -265,10 +267,10 @@ TEST(PublicVectors, IPv4)
         // is judged by itself.
         const int expected = row.cut_at_nul ? 1 : row.verdicts[0];
         if (row.text.find('/') != std::string::npos) {
-            EXPECT_EQ(probo_ipv4(row.text.c_str()), 0) << row.text;
-            EXPECT_EQ(probo_ipv4_with_cidr(row.text.c_str()), 1) << row.text;
+            EXPECT_EQ(probo_ipv4(guarded(row.text)), 0) << row.text;
+            EXPECT_EQ(probo_ipv4_with_cidr(guarded(row.text)), 1) << row.text;
         } else {
-            EXPECT_EQ(probo_ipv4(row.text.c_str()), expected)
+            EXPECT_EQ(probo_ipv4(guarded(row.text)), expected)
                 << "line " << row.line << ": " << row.text << " (" << row.note << ")";
         }
     }
@@ -277,9 +279,9 @@ TEST(PublicVectors, IPv4)
 TEST(PublicVectors, GlibcInetPton)
 {
     for (const auto &row : probo_test::read_vectors("inet_pton-glibc.tsv", 2)) {
-        EXPECT_EQ(probo_ipv4(row.text.c_str()), row.verdicts[0])
+        EXPECT_EQ(probo_ipv4(guarded(row.text)), row.verdicts[0])
             << "line " << row.line << ": " << row.text << " (" << row.note << ")";
-        EXPECT_EQ(probo_ipv6(row.text.c_str()), row.verdicts[1])
+        EXPECT_EQ(probo_ipv6(guarded(row.text)), row.verdicts[1])
             << "line " << row.line << ": " << row.text << " (" << row.note << ")";
     }
 }

@@ -1,7 +1,9 @@
 // Temporary copies: the three checkers that cut their input work on a heap
 // copy, answer 0 when it cannot be made, and free it on every path; the
-// other checkers never copy.  This program replaces strdup with its own,
-// which counts the copies and can be told to fail.
+// other checkers never allocate.  This program replaces strdup with its
+// own, which counts the copies and can be told to fail, and (outside the
+// sanitizer builds, whose runtimes own the allocator) malloc, calloc and
+// realloc with counting forwarders to glibc's allocator.
 #include <malloc.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,7 +19,34 @@
 namespace {
 bool fail_copies = false;
 int copies = 0;
+int allocations = 0;
 }  // namespace
+
+#ifndef PROBO_SANITIZED
+extern "C" {
+void *__libc_malloc(size_t);
+void *__libc_calloc(size_t, size_t);
+void *__libc_realloc(void *, size_t);
+
+void *malloc(size_t size)
+{
+    ++allocations;
+    return __libc_malloc(size);
+}
+
+void *calloc(size_t count, size_t size)
+{
+    ++allocations;
+    return __libc_calloc(count, size);
+}
+
+void *realloc(void *old, size_t size)
+{
+    ++allocations;
+    return __libc_realloc(old, size);
+}
+}  // extern "C"
+#endif
 
 extern "C" char *strdup(const char *text)
 {
@@ -37,15 +66,16 @@ struct copying_checker {
     const char *name;
     std::function<int(const char *)> check;
     std::vector<std::string> accepted;  // texts that reach the copy and pass
+    int copies_per_call;                // its own, and those of the authority check
 };
 
 const std::vector<copying_checker> copying = {
     {"probo_uri_authority", [](const char *t) { return probo_uri_authority(t, false); },
-     {"h", "u:p@h:80", "[::1]:443", "1.2.3.4"}},
-    {"probo_authority_and_path", probo_authority_and_path, {"h", "h/p", "u@[::1]:80/a/b"}},
-    {"probo_noproxy", probo_noproxy, {"a", "a,b", ".example.com,10.0.0.0/8,::1"}},
+     {"h", "u:p@h:80", "[::1]:443", "1.2.3.4"}, 1},
+    {"probo_authority_and_path", probo_authority_and_path, {"h", "h/p", "u@[::1]:80/a/b"}, 2},
+    {"probo_noproxy", probo_noproxy, {"a", "a,b", ".example.com,10.0.0.0/8,::1"}, 1},
     // through probo_uri_authority
-    {"probo_proxy", probo_proxy, {"http://h:80", "socks5://u:p@[::1]:1080"}},
+    {"probo_proxy", probo_proxy, {"http://h:80", "socks5://u:p@[::1]:1080"}, 1},
 };
 
 TEST(Copies, FailedCopyAnswersZero)
@@ -99,11 +129,15 @@ TEST(Copies, OtherCheckersNeverCopy)
         [](const char *t) { return static_cast<int>(probo_uri_path_abempty(t)); },
         [](const char *t) { return static_cast<int>(probo_path_abempty(t)); },
     };
+    const std::vector<std::string> texts = {"a", "host.example", "1.2.3.4/8", "fe80::1%eth0",
+                                            "80", "5k", "/a/b", std::string(5000, 'a')};
     copies = 0;
+    allocations = 0;
     for (const auto &check : others)
-        for (const char *text : {"a", "host.example", "1.2.3.4/8", "fe80::1%eth0", "80", "5k", "/a/b"})
-            check(text);
+        for (const auto &text : texts)
+            check(text.c_str());
     EXPECT_EQ(copies, 0);
+    EXPECT_EQ(allocations, 0);
     // An empty text, an overlong one, a screened-out byte and a bad user
     // are settled before any copy.
     probo_uri_authority("", false);
@@ -117,6 +151,23 @@ TEST(Copies, OtherCheckersNeverCopy)
     probo_uri_authority("h ", false);
     probo_uri_authority("u!@h", false);
     EXPECT_EQ(copies, 0);
+}
+
+TEST(Copies, OneAllocationPerCopy)
+{
+#ifdef PROBO_SANITIZED
+    GTEST_SKIP() << "the sanitizer runtime owns malloc in this build";
+#endif
+    for (const auto &c : copying) {
+        for (const auto &text : c.accepted) {
+            copies = 0;
+            allocations = 0;
+            c.check(text.c_str());
+            const int made = copies, allocated = allocations;
+            EXPECT_EQ(made, c.copies_per_call) << c.name << "(\"" << text << "\")";
+            EXPECT_EQ(allocated, made) << c.name << "(\"" << text << "\")";
+        }
+    }
 }
 
 }  // namespace

@@ -59,6 +59,9 @@ TEST(SharedObject, ExportsExactlyTheCheckersWithoutVersions)
 
 TEST(SharedObject, NeedsOnlyGlibcAndHasItsSoname)
 {
+#ifdef PROBO_SANITIZED
+    GTEST_SKIP() << "a sanitizer build links the sanitizer runtimes into the library";
+#endif
     std::vector<std::string> needed;
     std::string soname;
     for (const auto &line : run_lines(std::string("readelf -d '") + PROBO_LIBRARY_FILE + "'")) {

@@ -6,6 +6,8 @@
 
 #include "support.h"
 
+using probo_test::guarded;
+
 using probo_test::rep;
 
 namespace {
@@ -49,7 +51,7 @@ TEST(HostName, Rules)
         {"a\x80" "b", 0}, {"a\xe9" "b", 0}, {"a\xff" "b", 0}, {"\xe9", 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(probo_fqdn(c.text.c_str()), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(probo_fqdn(guarded(c.text)), c.expected) << '"' << c.text << '"';
 }
 
 TEST(HostName, LengthLimits)
@@ -67,14 +69,14 @@ TEST(HostName, LengthLimits)
         {rep('a', 300), 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(probo_fqdn(c.text.c_str()), c.expected) << c.text.size() << " bytes";
+        EXPECT_EQ(probo_fqdn(guarded(c.text)), c.expected) << c.text.size() << " bytes";
 
     std::string one_byte_labels = "a";
     for (int i = 1; i < 128; ++i)
         one_byte_labels += ".a";
     ASSERT_EQ(one_byte_labels.size(), 255u);
-    EXPECT_EQ(probo_fqdn(one_byte_labels.c_str()), 1);
-    EXPECT_EQ(probo_fqdn((one_byte_labels + "a").c_str()), 0);
+    EXPECT_EQ(probo_fqdn(guarded(one_byte_labels)), 1);
+    EXPECT_EQ(probo_fqdn(guarded(one_byte_labels + "a")), 0);
 }
 
 TEST(HostName, NullPointer) { EXPECT_EQ(probo_fqdn(nullptr), 0); }
@@ -92,7 +94,7 @@ TEST(HostName, PublicVectors)
         else if (row.text == "-hostname")
             expected = 1;
         differences += expected != row.verdicts[0];
-        EXPECT_EQ(probo_fqdn(row.text.c_str()), expected)
+        EXPECT_EQ(probo_fqdn(guarded(row.text)), expected)
             << "line " << row.line << ": \"" << row.text << "\" (" << row.note << ")";
     }
     EXPECT_EQ(differences, 17);  // the file is the one these exceptions were read from
@@ -119,7 +121,7 @@ TEST(Integer, Port)
         {"8o", "0", "65535", 0}, {"0x50", "0", "65535", 0}, {"\xb9", "0", "65535", 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(probo_int(c.value.c_str(), c.min.c_str(), c.max.c_str()), c.expected)
+        EXPECT_EQ(probo_int(guarded(c.value), guarded(c.min), guarded(c.max)), c.expected)
             << '"' << c.value << "\" in [" << c.min << ", " << c.max << "]";
 }
 
@@ -146,7 +148,7 @@ TEST(Integer, SignTable)
         {"-0", "-5", "5", 0}, {"-05", "-9", "9", 0}, {"-", "-5", "5", 0}, {"--5", "-9", "9", 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(probo_int(c.value.c_str(), c.min.c_str(), c.max.c_str()), c.expected)
+        EXPECT_EQ(probo_int(guarded(c.value), guarded(c.min), guarded(c.max)), c.expected)
             << '"' << c.value << "\" in [" << c.min << ", " << c.max << "]";
 }
 
@@ -170,7 +172,7 @@ TEST(Integer, LongNumbersAndBoundsAsWritten)
         {"0", "", "5", 1}, {"5", "", "5", 1}, {"5", "0", "", 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(probo_int(c.value.c_str(), c.min.c_str(), c.max.c_str()), c.expected)
+        EXPECT_EQ(probo_int(guarded(c.value), guarded(c.min), guarded(c.max)), c.expected)
             << '"' << c.value << "\" in [" << c.min << ", " << c.max << "]";
 }
 
@@ -211,7 +213,7 @@ TEST(Integer, Suffixes)
     for (const auto &c : cases) {
         std::vector<const char *> list = c.suffixes;
         list.push_back(nullptr);
-        EXPECT_EQ(probo_int_with_suffix(c.value.c_str(), c.min.c_str(), c.max.c_str(), list.data()),
+        EXPECT_EQ(probo_int_with_suffix(guarded(c.value), guarded(c.min), guarded(c.max), list.data()),
                   c.expected)
             << '"' << c.value << "\" in [" << c.min << ", " << c.max << "], "
             << c.suffixes.size() << " suffixes";
@@ -249,7 +251,7 @@ TEST(UserName, Rules)
         {rep('a', 32), 1}, {"_" + rep('a', 31), 1}, {rep('a', 33), 0}, {rep('a', 1000), 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(probo_user_name(c.text.c_str()), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(probo_user_name(guarded(c.text)), c.expected) << '"' << c.text << '"';
     EXPECT_EQ(probo_user_name(nullptr), 0);
 }
 
@@ -269,8 +271,8 @@ TEST(Locale, Latin1LettersAreNameBytes)
     // digits of numbers are never taken from the locale: 0xB9 is superscript one
     EXPECT_EQ(probo_int("\xb9", "0", "9"), 0);
     // and the byte count, not the letter count, is limited
-    EXPECT_EQ(probo_user_name(rep('\xe9', 32).c_str()), 1);
-    EXPECT_EQ(probo_user_name(rep('\xe9', 33).c_str()), 0);
+    EXPECT_EQ(probo_user_name(guarded(rep('\xe9', 32))), 1);
+    EXPECT_EQ(probo_user_name(guarded(rep('\xe9', 33))), 0);
 }
 
 TEST(Locale, DefaultLocaleIsAscii)

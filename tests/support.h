@@ -3,6 +3,9 @@
 #define PROBO_TESTS_SUPPORT_H
 
 #include <locale.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -51,6 +54,44 @@ private:
                     "LOCPATH=" << (getenv("LOCPATH") ? getenv("LOCPATH") : "unset") << ")"
 
 inline std::string rep(char c, size_t n) { return std::string(n, c); }
+
+// A copy of a text placed at the very end of read-only pages that are
+// followed by an inaccessible page: a checker that reads one byte past the
+// terminating NUL, or writes to its input, crashes the test.
+class guarded {
+public:
+    explicit guarded(const std::string &text)
+    {
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        const size_t needed = text.size() + 1;
+        const size_t data = (needed + page - 1) / page * page;
+        size_ = data + page;
+        void *map = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED) {
+            ADD_FAILURE() << "mmap failed";
+            return;
+        }
+        base_ = static_cast<char *>(map);
+        text_ = base_ + data - needed;
+        memcpy(text_, text.c_str(), needed);
+        if (mprotect(base_, data, PROT_READ) != 0 || mprotect(base_ + data, page, PROT_NONE) != 0)
+            ADD_FAILURE() << "mprotect failed";
+    }
+    ~guarded()
+    {
+        if (base_ != nullptr)
+            munmap(base_, size_);
+    }
+    guarded(const guarded &) = delete;
+    guarded &operator=(const guarded &) = delete;
+
+    operator const char *() const { return text_; }
+
+private:
+    char *base_ = nullptr;
+    char *text_ = nullptr;
+    size_t size_ = 0;
+};
 
 // One row of a public test vector file: the text and its verdict columns.
 struct vector_row {

@@ -6,6 +6,8 @@
 
 #include "support.h"
 
+using probo_test::guarded;
+
 using probo_test::rep;
 
 namespace {
@@ -26,9 +28,9 @@ struct authority_case {
 void expect_authority(const std::vector<authority_case> &cases)
 {
     for (const auto &c : cases) {
-        EXPECT_EQ(probo_uri_authority(c.text.c_str(), false), c.optional_port)
+        EXPECT_EQ(probo_uri_authority(guarded(c.text), false), c.optional_port)
             << '"' << c.text << "\", port optional";
-        EXPECT_EQ(probo_uri_authority(c.text.c_str(), true), c.required_port)
+        EXPECT_EQ(probo_uri_authority(guarded(c.text), true), c.required_port)
             << '"' << c.text << "\", port required";
     }
 }
@@ -50,10 +52,10 @@ TEST(Authority, LengthAndPort)
     // 511 bytes: user, ':', password, '@', host
     const std::string at_limit = "u:" + rep('p', 507) + "@h";
     ASSERT_EQ(at_limit.size(), 511u);
-    EXPECT_EQ(probo_uri_authority(at_limit.c_str(), false), 1);
+    EXPECT_EQ(probo_uri_authority(guarded(at_limit), false), 1);
     const std::string over_limit = "u:" + rep('p', 508) + "@h";
-    EXPECT_EQ(probo_uri_authority(over_limit.c_str(), false), 0);
-    EXPECT_EQ(probo_uri_authority(rep('a', 100000).c_str(), false), 0);
+    EXPECT_EQ(probo_uri_authority(guarded(over_limit), false), 0);
+    EXPECT_EQ(probo_uri_authority(guarded(rep('a', 100000)), false), 0);
 }
 
 TEST(Authority, ScreenedOutBytes)
@@ -134,8 +136,8 @@ TEST(Authority, NullPointer)
 
 void expect_path(const std::string &text, bool expected)
 {
-    EXPECT_EQ(probo_uri_path_abempty(text.c_str()), expected) << '"' << text << '"';
-    EXPECT_EQ(probo_path_abempty(text.c_str()), expected) << '"' << text << '"';
+    EXPECT_EQ(probo_uri_path_abempty(guarded(text)), expected) << '"' << text << '"';
+    EXPECT_EQ(probo_path_abempty(guarded(text)), expected) << '"' << text << '"';
 }
 
 TEST(Path, Alphabet)
@@ -192,15 +194,15 @@ TEST(AuthorityAndPath, Cut)
         {"h/" + rep('a', 600), 1},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(probo_authority_and_path(c.text.c_str()), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(probo_authority_and_path(guarded(c.text)), c.expected) << '"' << c.text << '"';
     EXPECT_EQ(probo_authority_and_path(nullptr), 0);
 
     // The authority limit counts only the text before the first '/'.
     const std::string authority = rep('u', 509) + "@h";
     ASSERT_EQ(authority.size(), 511u);
-    EXPECT_EQ(probo_authority_and_path((authority + "/p").c_str()), 1);
-    EXPECT_EQ(probo_authority_and_path((authority + "/" + rep('p', 1000)).c_str()), 1);
-    EXPECT_EQ(probo_authority_and_path(("u" + authority + "/p").c_str()), 0);
+    EXPECT_EQ(probo_authority_and_path(guarded(authority + "/p")), 1);
+    EXPECT_EQ(probo_authority_and_path(guarded(authority + "/" + rep('p', 1000))), 1);
+    EXPECT_EQ(probo_authority_and_path(guarded("u" + authority + "/p")), 0);
 }
 
 // ---- Proxy URLs -------------------------------------------------------------
@@ -222,7 +224,7 @@ TEST(Proxy, SchemesAndPorts)
         {"htt", 0}, {"http:", 0}, {"http:/", 0}, {"\xe9", 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(probo_proxy(c.text.c_str()), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(probo_proxy(guarded(c.text)), c.expected) << '"' << c.text << '"';
     EXPECT_EQ(probo_proxy(nullptr), 0);
 }
 
@@ -230,9 +232,9 @@ TEST(Proxy, LengthLimit)
 {
     const std::string at_limit = "http://u:" + rep('p', 497) + "@h:80";
     ASSERT_EQ(at_limit.size(), 511u);
-    EXPECT_EQ(probo_proxy(at_limit.c_str()), 1);
+    EXPECT_EQ(probo_proxy(guarded(at_limit)), 1);
     const std::string over_limit = "http://u:" + rep('p', 498) + "@h:80";
-    EXPECT_EQ(probo_proxy(over_limit.c_str()), 0);
+    EXPECT_EQ(probo_proxy(guarded(over_limit)), 0);
 }
 
 // ---- No-proxy lists ---------------------------------------------------------
@@ -262,7 +264,7 @@ TEST(NoProxy, Entries)
         {"example.com.", 0}, {"a_b.com", 0}, {"a--b.com", 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(probo_noproxy(c.text.c_str()), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(probo_noproxy(guarded(c.text)), c.expected) << '"' << c.text << '"';
     EXPECT_EQ(probo_noproxy(nullptr), 0);
 }
 
@@ -271,20 +273,20 @@ TEST(NoProxy, Lengths)
     const std::string name255 = rep('a', 63) + "." + rep('b', 63) + "." + rep('c', 63) + "." + rep('d', 63);
     ASSERT_EQ(name255.size(), 255u);
     const std::string name254 = name255.substr(1);
-    EXPECT_EQ(probo_noproxy(name255.c_str()), 1);
+    EXPECT_EQ(probo_noproxy(guarded(name255)), 1);
     // the per-entry gate counts the leading dot
-    EXPECT_EQ(probo_noproxy(("." + name255).c_str()), 0);
-    EXPECT_EQ(probo_noproxy(("." + name254).c_str()), 1);
-    EXPECT_EQ(probo_noproxy((name254 + "," + name255).c_str()), 1);
+    EXPECT_EQ(probo_noproxy(guarded("." + name255)), 0);
+    EXPECT_EQ(probo_noproxy(guarded("." + name254)), 1);
+    EXPECT_EQ(probo_noproxy(guarded(name254 + "," + name255)), 1);
 
     // the whole list: 4096 bytes, not 4097
     std::string list = "a";
     while (list.size() < 4096)
         list += list.size() + 2 <= 4096 ? ",a" : "b";
     ASSERT_EQ(list.size(), 4096u);
-    EXPECT_EQ(probo_noproxy(list.c_str()), 1);
-    EXPECT_EQ(probo_noproxy((list + "c").c_str()), 0);
-    EXPECT_EQ(probo_noproxy(rep('a', 4096).c_str()), 0);
+    EXPECT_EQ(probo_noproxy(guarded(list)), 1);
+    EXPECT_EQ(probo_noproxy(guarded(list + "c")), 0);
+    EXPECT_EQ(probo_noproxy(guarded(rep('a', 4096))), 0);
 }
 
 // ---- The locale -------------------------------------------------------------

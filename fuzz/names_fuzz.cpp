@@ -1,0 +1,56 @@
+// Host names, user names and integers.  The input is split at newlines into
+// the value, the two bounds and the suffixes of the integer checks; the
+// whole input (up to a NUL) is also a host name and a user name.
+#include <stdio.h>
+
+#include <probo.h>
+
+#include <vector>
+
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const std::string input = as_text(data, size);
+    {
+        const fuzz_text text(input);
+        answer(probo_fqdn(text.c_str()));
+        answer(probo_user_name(text.c_str()));
+        FUZZ_ASSERT(text.unchanged());
+    }
+
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        const size_t newline = input.find('\n', start);
+        fields.push_back(input.substr(start, newline - start));
+        if (newline == std::string::npos)
+            break;
+        start = newline + 1;
+    }
+    while (fields.size() < 3)
+        fields.push_back(fields.size() == 1 ? "0" : "65535");
+
+    const fuzz_text value(fields[0]), min(fields[1]), max(fields[2]);
+    std::vector<fuzz_text *> suffix_texts;
+    std::vector<const char *> suffixes;
+    for (size_t i = 3; i < fields.size(); ++i) {
+        suffix_texts.push_back(new fuzz_text(fields[i]));
+        suffixes.push_back(suffix_texts.back()->c_str());
+    }
+    suffixes.push_back(nullptr);
+    const char *const plain[] = {"", nullptr};
+
+    // The plain check is the suffix check with only the empty suffix.
+    const int plain_answer = answer(probo_int(value.c_str(), min.c_str(), max.c_str()));
+    FUZZ_ASSERT(plain_answer ==
+                answer(probo_int_with_suffix(value.c_str(), min.c_str(), max.c_str(), plain)));
+    answer(probo_int_with_suffix(value.c_str(), min.c_str(), max.c_str(), suffixes.data()));
+
+    FUZZ_ASSERT(value.unchanged() && min.unchanged() && max.unchanged());
+    for (fuzz_text *t : suffix_texts) {
+        FUZZ_ASSERT(t->unchanged());
+        delete t;
+    }
+    return 0;
+}

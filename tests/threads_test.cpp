@@ -1,0 +1,98 @@
+// Many threads at once, each under its own locale: every thread must get the
+// answers of its own locale, call after call.
+#include <probo.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+const char *const units[] = {"", "k", nullptr};
+
+struct checker {
+    const char *name;
+    std::function<int(const char *)> check;
+};
+
+const std::vector<checker> checkers = {
+    {"probo_fqdn", probo_fqdn},
+    {"probo_int", [](const char *t) { return probo_int(t, "-10", "65535"); }},
+    {"probo_int_with_suffix", [](const char *t) { return probo_int_with_suffix(t, "0", "99", units); }},
+    {"probo_user_name", probo_user_name},
+    {"probo_ipv4", probo_ipv4},
+    {"probo_ipv4_with_cidr", probo_ipv4_with_cidr},
+    {"probo_ipv4_allow_cidr", probo_ipv4_allow_cidr},
+    {"probo_ipv6", probo_ipv6},
+    {"probo_ipv6_with_cidr", probo_ipv6_with_cidr},
+    {"probo_ipv6_allow_cidr", probo_ipv6_allow_cidr},
+    {"probo_uri_authority", [](const char *t) { return probo_uri_authority(t, false); }},
+    {"probo_uri_path_abempty", [](const char *t) { return probo_uri_path_abempty(t) ? 1 : 0; }},
+    {"probo_path_abempty", [](const char *t) { return probo_path_abempty(t) ? 1 : 0; }},
+    {"probo_authority_and_path", probo_authority_and_path},
+    {"probo_proxy", probo_proxy},
+    {"probo_noproxy", probo_noproxy},
+};
+
+// Texts whose answers differ between the C and the Latin-1 locale, and
+// some whose answers do not.
+const std::vector<std::string> texts = {
+    "caf\xe9.example", "\xe9t\xe9", "fe80::1%eth\xe9", "fe80::1%eth\xe9/64", "h\xe9",
+    "a,caf\xe9", "/caf\xe9", "host:80/p", "u:p@h:80", "http://h:80", "10k", "-5", "::1",
+    "1.2.3.4/8", "root", "localhost,.example.com",
+};
+
+using answers = std::vector<int>;
+
+answers answers_now()
+{
+    answers result;
+    for (const auto &c : checkers)
+        for (const auto &t : texts)
+            result.push_back(c.check(t.c_str()));
+    return result;
+}
+
+TEST(Threads, EachThreadGetsTheAnswersOfItsOwnLocale)
+{
+    answers expected_c, expected_latin1;
+    {
+        probo_test::thread_locale c_locale("C");
+        ASSERT_TRUE(c_locale.ok());
+        expected_c = answers_now();
+    }
+    {
+        PROBO_IN_LATIN1(latin1);
+        expected_latin1 = answers_now();
+    }
+    ASSERT_NE(expected_c, expected_latin1) << "the texts must tell the locales apart";
+
+    constexpr int thread_count = 8;
+    constexpr int iterations = 300;
+    std::atomic<int> wrong{0};
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < thread_count; ++i) {
+        threads.emplace_back([&, i] {
+            const bool latin1 = i % 2 == 1;
+            probo_test::thread_locale own(latin1 ? probo_test::latin1_name : "C");
+            const answers &expected = latin1 ? expected_latin1 : expected_c;
+            // Start together so the calls overlap.
+            ready.fetch_add(1);
+            while (ready.load() < thread_count)
+                std::this_thread::yield();
+            for (int n = 0; n < iterations; ++n)
+                if (!own.ok() || answers_now() != expected)
+                    wrong.fetch_add(1);
+        });
+    }
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace
