@@ -18,6 +18,11 @@
 #include <stdbool.h>
 #endif
 
+/* The library's version: 1.2.0, soname libprobo.so.1. */
+#define PROBO_VERSION_MAJOR 1
+#define PROBO_VERSION_MINOR 2
+#define PROBO_VERSION_PATCH 0
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -1,0 +1,44 @@
+#!/bin/sh
+# Installs the build tree into a scratch prefix (and once through DESTDIR),
+# then builds and runs a C program through pkg-config and a CMake project
+# through find_package(probo), and checks the installed probo-check.
+#   check.sh BUILD_DIR SOURCE_DIR SCRATCH_DIR
+set -eu
+build=$1 source=$2 scratch=$3
+rm -rf "$scratch"
+mkdir -p "$scratch"
+prefix=$scratch/prefix
+
+cmake --install "$build" --prefix "$prefix" >"$scratch/install.log"
+for file in lib/libprobo.so.1.2.0 lib/libprobo.so.1 lib/libprobo.so include/probo.h \
+            lib/pkgconfig/libprobo.pc lib/cmake/probo/probo-config.cmake \
+            lib/cmake/probo/probo-config-version.cmake bin/probo-check \
+            share/man/man3/probo.3 share/man/man3/probo_ipv4_with_cidr.3 share/man/man1/probo-check.1; do
+  test -e "$prefix/$file" || { echo "missing after install: $file"; exit 1; }
+done
+test "$(readlink "$prefix/lib/libprobo.so")" = libprobo.so.1
+test "$(readlink "$prefix/lib/libprobo.so.1")" = libprobo.so.1.2.0
+
+# DESTDIR puts the same tree below a staging directory.
+DESTDIR=$scratch/stage cmake --install "$build" --prefix /opt/probo >/dev/null
+test -e "$scratch/stage/opt/probo/lib/libprobo.so.1.2.0"
+test "$(PKG_CONFIG_PATH="$scratch/stage/opt/probo/lib/pkgconfig" pkg-config --variable=libdir libprobo)" \
+  -ef "$scratch/stage/opt/probo/lib"
+
+# A C program through pkg-config.
+export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+test "$(pkg-config --modversion libprobo)" = 1.2.0
+# shellcheck disable=SC2046
+cc -std=c99 -Wall -Wextra -Werror -pedantic -o "$scratch/c-consumer" "$source/tests/install/consumer.c" \
+   $(pkg-config --cflags --libs libprobo) -Wl,-rpath,"$prefix/lib"
+"$scratch/c-consumer"
+
+# A CMake project through find_package.
+cmake -S "$source/tests/install" -B "$scratch/cmake-consumer" -DCMAKE_PREFIX_PATH="$prefix" \
+      -DCMAKE_BUILD_RPATH="$prefix/lib" >"$scratch/cmake-consumer.log"
+cmake --build "$scratch/cmake-consumer" >>"$scratch/cmake-consumer.log"
+"$scratch/cmake-consumer/consumer"
+
+# The installed command, as a script would run it.
+sh "$source/tests/probo_check_test.sh" "$prefix/bin/probo-check"
+echo "installed tree: all checks passed"
