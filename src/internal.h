@@ -67,6 +67,8 @@ public:
     bool xdigit(unsigned char c) const { return has(c, _ISxdigit); }
     bool space(unsigned char c) const { return has(c, _ISspace); }
     bool cntrl(unsigned char c) const { return has(c, _IScntrl); }
+    // Either class, in one table load.
+    bool lower_or_digit(unsigned char c) const { return has(c, _ISlower | _ISdigit); }
 
 private:
     bool has(unsigned char c, int mask) const { return (table_[c] & mask) != 0; }

@@ -105,7 +105,7 @@ bool is_user_name_first(const locale_classes &cls, unsigned char c)
 
 bool is_user_name_byte(const locale_classes &cls, unsigned char c)
 {
-    return c == '_' || c == '-' || cls.lower(c) || cls.digit(c);
+    return cls.lower_or_digit(c) || c == '_' || c == '-';
 }
 
 }  // namespace
@@ -120,30 +120,42 @@ PROBO_EXPORT int probo_fqdn(const char *text)
         return 0;
 
     const locale_classes cls;
-    size_t label = 0;        // bytes of the label being read
-    unsigned char prev = 0;  // the byte before the current one
-    for (const char *p = text; *p != '\0'; ++p) {
-        const unsigned char c = byte_at(p);
-        if (c == '-') {
+    // The hyphen and the dot keep their own rules even in a locale that
+    // calls them alphanumeric.  No real locale does, so the bulk of a name,
+    // its letters and digits, is skipped with the class test alone unless
+    // this one is such a locale.
+    const bool marks_are_alnum = cls.alnum('-') || cls.alnum('.');
+    const char *label = text;  // first byte of the label being read
+    const char *p = text;
+    for (;;) {
+        if (!marks_are_alnum) {
+            while (cls.alnum(byte_at(p)))
+                ++p;
+        } else {
+            while (cls.alnum(byte_at(p)) && *p != '-' && *p != '.')
+                ++p;
+        }
+        if (*p == '-') {
             // A label may start with a hyphen; two in a row are refused,
             // which also keeps out the "xn--" form of encoded names.
-            if (prev == '-')
+            if (p != text && p[-1] == '-')
                 return 0;
-            ++label;
-        } else if (c == '.') {
+            ++p;
+        } else if (*p == '.') {
             // Closes a label: it must hold something and not end in '-'.
-            if (label == 0 || label > max_label || prev == '-')
+            const size_t size = static_cast<size_t>(p - label);
+            if (size == 0 || size > max_label || p[-1] == '-')
                 return 0;
-            label = 0;
-        } else if (cls.alnum(c)) {
-            ++label;
+            label = ++p;
+        } else if (*p == '\0') {
+            break;
         } else {
             return 0;
         }
-        prev = c;
     }
-    // No final dot (absolute form) and no final hyphen.
-    return prev != '-' && prev != '.' && label <= max_label;
+    // The last label: not empty (no final dot), no final hyphen.
+    const size_t size = static_cast<size_t>(p - label);
+    return size != 0 && size <= max_label && p[-1] != '-';
 }
 
 PROBO_EXPORT int probo_int(const char *value, const char *min, const char *max)
@@ -161,14 +173,14 @@ PROBO_EXPORT int probo_user_name(const char *text)
 {
     if (text == nullptr)
         return 0;
-    const size_t length = strnlen(text, max_user_name + 1);
-    if (length == 0 || length > max_user_name)
-        return 0;
+    // One pass: the empty text fails the first-byte test (NUL is no
+    // letter), the later bytes run to the first one that is not a name
+    // byte, which must be the end, and the length is checked there.
     const locale_classes cls;
     if (!is_user_name_first(cls, byte_at(text)))
         return 0;
-    for (const char *p = text + 1; *p != '\0'; ++p)
-        if (!is_user_name_byte(cls, byte_at(p)))
-            return 0;
-    return 1;
+    const char *p = text + 1;
+    while (is_user_name_byte(cls, byte_at(p)))
+        ++p;
+    return *p == '\0' && static_cast<size_t>(p - text) <= max_user_name;
 }

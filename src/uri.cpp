@@ -128,6 +128,58 @@ bool is_escape_digit(const locale_classes &cls, unsigned char c)
     return is_ascii(c) && cls.xdigit(c);
 }
 
+// Whether the byte at p can stand in a path: a byte of the alphabet, or a
+// '%' whose two following bytes are hexadecimal digits.  Bytes at or above
+// 0x80 never pass, whatever the locale says of them.
+bool is_path_byte(const locale_classes &cls, unsigned char c, const char *p)
+{
+    if (!is_ascii(c))
+        return false;
+    if (c == '%')
+        return is_escape_digit(cls, byte_at(p + 1)) && is_escape_digit(cls, byte_at(p + 2));
+    return cls.alnum(c) || path_marks.contains(c);
+}
+
+// Past this many bytes a path is checked with a table made for the call:
+// building it costs about as much as checking that many bytes one by one.
+constexpr size_t path_table_after = 256;
+
+// The path alphabet of the calling thread's locale as one table, so that the
+// bulk of a long path costs one load and one test per byte.
+class path_alphabet {
+public:
+    explicit path_alphabet(const locale_classes &cls) : cls_(cls), plain_{}
+    {
+        for (unsigned c = 1; c < 0x80; ++c)
+            plain_[c] = c != '%' && (cls.alnum(static_cast<unsigned char>(c)) ||
+                                     path_marks.contains(static_cast<unsigned char>(c)));
+    }
+
+    bool accepts(const char *p) const
+    {
+        for (;;) {
+            // Four bytes at a time while all of them are plain path bytes;
+            // each test stops at the first byte that is not, so nothing past
+            // the terminating NUL (which is not plain) is read.
+            while (plain_[byte_at(p)] && plain_[byte_at(p + 1)] && plain_[byte_at(p + 2)] &&
+                   plain_[byte_at(p + 3)])
+                p += 4;
+            while (plain_[byte_at(p)])
+                ++p;
+            const unsigned char c = byte_at(p);
+            if (c == '\0')
+                return true;
+            if (c != '%' || !is_path_byte(cls_, c, p))
+                return false;
+            p += 3;
+        }
+    }
+
+private:
+    const locale_classes &cls_;
+    bool plain_[256];
+};
+
 // ---- Proxy URLs -------------------------------------------------------------
 
 constexpr size_t max_proxy = 511;
@@ -206,21 +258,21 @@ PROBO_EXPORT bool probo_uri_path_abempty(const char *text)
     if (text == nullptr)
         return true;
     const locale_classes cls;
-    for (const char *p = text; *p != '\0'; ++p) {
-        const unsigned char c = byte_at(p);
-        if (!is_ascii(c))
-            return false;
-        if (c == '%') {
-            // Both digits must be there: the first test stops at the NUL,
-            // so the second byte is read only when the first one exists.
-            if (!is_escape_digit(cls, byte_at(p + 1)) || !is_escape_digit(cls, byte_at(p + 2)))
-                return false;
-            p += 2;
-        } else if (!cls.alnum(c) && !path_marks.contains(c)) {
-            return false;
+    const char *p = text;
+    for (size_t scanned = 0;; ++scanned) {
+        if (scanned == path_table_after) {
+            // A long path: go on with a table of the path alphabet made for
+            // this call, one load per byte.
+            path_alphabet alphabet(cls);
+            return alphabet.accepts(p);
         }
+        const unsigned char c = byte_at(p);
+        if (c == '\0')
+            return true;
+        if (!is_path_byte(cls, c, p))
+            return false;
+        p += c == '%' ? 3 : 1;
     }
-    return true;
 }
 
 PROBO_EXPORT bool probo_path_abempty(const char *text)

@@ -176,6 +176,20 @@ TEST(Path, NoLengthLimitAndNull)
         long_path += "/segment";
     expect_path(long_path, true);
     expect_path(long_path + " ", false);
+    // Long paths take a faster road; the rules stay the same at any place.
+    for (const size_t at : {300u, 1000u, 4999u}) {
+        const std::string head = long_path.substr(0, at);
+        const std::string tail = long_path.substr(at);
+        expect_path(head + "%41" + tail, true);
+        expect_path(head + "%7e%7E" + tail, true);
+        expect_path(head + "%zz" + tail, false);
+        expect_path(head + "%4" + tail.substr(0, 0), false);
+        expect_path(head + "%", false);
+        expect_path(head + "?" + tail, false);
+        expect_path(head + "\xe9" + tail, false);
+        expect_path(head + "%\xe9\xe9" + tail, false);
+        expect_path(head + "\x7f" + tail, false);
+    }
     EXPECT_TRUE(probo_uri_path_abempty(nullptr));
     EXPECT_TRUE(probo_path_abempty(nullptr));
 }
@@ -300,6 +314,7 @@ TEST(Locale, NonAsciiIsRejectedInLatin1Too)
     EXPECT_EQ(probo_uri_authority("u:p\xe9@h", false), 0);
     EXPECT_EQ(probo_uri_path_abempty("/caf\xe9"), false);
     EXPECT_EQ(probo_path_abempty("/%\xe9\xe9"), false);
+    EXPECT_EQ(probo_uri_path_abempty(guarded(rep('a', 3000) + "\xe9")), false);
     EXPECT_EQ(probo_authority_and_path("h/\xe9"), 0);
     EXPECT_EQ(probo_proxy("http://h\xe9:80"), 0);
     // the no-proxy list hands entries to the host name check as they are
