@@ -228,6 +228,7 @@ TEST(Address, ZoneFollowsTheLocale)
     PROBO_IN_LATIN1(latin1);
     EXPECT_EQ(probo_ipv6("fe80::1%eth\xe9"), 1);  // 0xE9 is a letter there
     EXPECT_EQ(probo_ipv6("fe80::1%eth\xd7"), 0);  // the multiplication sign is not
+    EXPECT_EQ(probo_ipv6("fe80::1%\xff"), 1);     // 0xFF, the byte a signed char makes EOF
     EXPECT_EQ(probo_ipv6("::\xe9"), 0);           // groups are ASCII hex only
     EXPECT_EQ(probo_ipv4("1.2.3.\xb9"), 0);       // octets are ASCII digits only
 }

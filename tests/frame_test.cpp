@@ -46,7 +46,7 @@ TEST(SharedObject, ExportsExactlyTheCheckersWithoutVersions)
 {
     std::set<std::string> exported;
     for (const auto &line :
-         run_lines(std::string("nm -D --defined-only '") + PROBO_LIBRARY_FILE + "'")) {
+         run_lines(std::string(PROBO_NM) + " -D --defined-only '" + PROBO_LIBRARY_FILE + "'")) {
         std::istringstream fields(line);
         std::string address, type, name;
         fields >> address >> type >> name;
@@ -57,6 +57,15 @@ TEST(SharedObject, ExportsExactlyTheCheckersWithoutVersions)
     EXPECT_EQ(exported, expected_exports);
 }
 
+TEST(SharedObject, IsBuiltForTheTarget)
+{
+    std::string machine;
+    for (const auto &line : run_lines(std::string(PROBO_READELF) + " -h '" + PROBO_LIBRARY_FILE + "'"))
+        if (line.find("Machine:") != std::string::npos)
+            machine = line.substr(line.find(':') + 1);
+    EXPECT_NE(machine.find(PROBO_ELF_MACHINE), std::string::npos) << machine;
+}
+
 TEST(SharedObject, NeedsOnlyGlibcAndHasItsSoname)
 {
 #ifdef PROBO_SANITIZED
@@ -64,7 +73,7 @@ TEST(SharedObject, NeedsOnlyGlibcAndHasItsSoname)
 #endif
     std::vector<std::string> needed;
     std::string soname;
-    for (const auto &line : run_lines(std::string("readelf -d '") + PROBO_LIBRARY_FILE + "'")) {
+    for (const auto &line : run_lines(std::string(PROBO_READELF) + " -d '" + PROBO_LIBRARY_FILE + "'")) {
         const auto open = line.find('[');
         const auto close = line.rfind(']');
         if (open == std::string::npos || close == std::string::npos)
@@ -76,9 +85,10 @@ TEST(SharedObject, NeedsOnlyGlibcAndHasItsSoname)
             soname = value;
     }
     EXPECT_EQ(soname, "libprobo.so.1");
+    EXPECT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"), needed.end());
     ASSERT_FALSE(needed.empty());
     for (const auto &library : needed)
-        EXPECT_TRUE(library == "libc.so.6" || library.rfind("ld-linux", 0) == 0)
+        EXPECT_TRUE(library == "libc.so.6" || library == PROBO_DYNAMIC_LOADER)
             << "needs " << library;
 }
 

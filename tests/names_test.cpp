@@ -268,6 +268,13 @@ TEST(Locale, Latin1LettersAreNameBytes)
     EXPECT_EQ(probo_user_name("r\xe9" "seau"), 1);
     EXPECT_EQ(probo_user_name("\xc9t\xe9"), 0);  // upper case
     EXPECT_EQ(probo_user_name("a\xd7"), 0);
+    // 0xFF is a lower-case letter there too.  Handed on as a plain char it
+    // would be -1 on x86_64, which the classification table reads as EOF,
+    // no letter at all, while on AArch64 plain char is unsigned: these pass
+    // on both only because every byte reaches the tests as unsigned.
+    EXPECT_EQ(probo_user_name("\xff"), 1);
+    EXPECT_EQ(probo_user_name("a\xff"), 1);
+    EXPECT_EQ(probo_fqdn("a\xff.example"), 1);
     // digits of numbers are never taken from the locale: 0xB9 is superscript one
     EXPECT_EQ(probo_int("\xb9", "0", "9"), 0);
     // and the byte count, not the letter count, is limited

@@ -2,8 +2,10 @@
 # The probo-check command as a shell script uses it: exit status 0, 1 and 2,
 # rejections reported by position without the value, standard input mode.
 #   probo_check_test.sh PATH/TO/probo-check
+# PROBO_RUNNER, when set, is the command that runs it (an emulator).
 set -u
 tool=$1
+runner=${PROBO_RUNNER:-}
 failures=0
 
 # expect STATUS [STDIN-FILE] -- ARGS...: runs the tool, checks its status.
@@ -12,7 +14,8 @@ expect() {
   input=/dev/null
   if [ "$1" != "--" ]; then input=$1; shift; fi
   shift
-  "$tool" "$@" <"$input" >"$out" 2>"$err"
+  # shellcheck disable=SC2086
+  $runner "$tool" "$@" <"$input" >"$out" 2>"$err"
   got=$?
   if [ "$got" -ne "$want" ]; then
     echo "FAIL: probo-check $* exited $got, expected $want"; cat "$err"

@@ -319,6 +319,8 @@ TEST(Locale, NonAsciiIsRejectedInLatin1Too)
     EXPECT_EQ(probo_proxy("http://h\xe9:80"), 0);
     // the no-proxy list hands entries to the host name check as they are
     EXPECT_EQ(probo_noproxy("caf\xe9.example"), 1);
+    EXPECT_EQ(probo_noproxy("a\xff"), 1);
+    EXPECT_EQ(probo_uri_authority("h\xff", false), 0);
 }
 
 }  // namespace
