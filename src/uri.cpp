@@ -79,9 +79,9 @@ bool check_userinfo(const locale_classes &cls, const char *text, const char *at)
 
 // host = "[" IPv6 "]" / IPv4 / host name, read from a copy that is cut at
 // the end of the host.  Answers where the port part begins in the text
-// (at the end of the text when there is none), or null when the host is
-// not acceptable or the copy cannot be made.
-const char *check_host(const locale_classes &cls, const char *host)
+// (at `end`, the end of the text, when there is none), or null when the
+// host is not acceptable or the copy cannot be made.
+const char *check_host(const locale_classes &cls, const char *host, const char *end)
 {
     const text_copy copy(host);
     char *h = copy.data();
@@ -113,7 +113,7 @@ const char *check_host(const locale_classes &cls, const char *host)
         return nullptr;
     if (accepted == 0)
         return nullptr;
-    return colon != nullptr ? host + (colon - h) : host + strlen(host);
+    return colon != nullptr ? host + (colon - h) : end;
 }
 
 // ---- Paths ------------------------------------------------------------------
@@ -243,7 +243,7 @@ PROBO_EXPORT int probo_uri_authority(const char *text, bool require_port)
         host = at + 1;
     }
 
-    const char *port = check_host(cls, host);
+    const char *port = check_host(cls, host, text + length);
     if (port == nullptr)
         return 0;
     if (*port == '\0')

@@ -10,13 +10,9 @@
 #include "support.h"
 
 using probo_test::guarded;
+using probo_test::text_case;
 
 namespace {
-
-struct text_case {
-    std::string text;
-    int expected;
-};
 
 using check_fn = int (*)(const char *);
 

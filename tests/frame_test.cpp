@@ -3,7 +3,6 @@
 // never written).
 #include <dlfcn.h>
 #include <stdio.h>
-#include <string.h>
 
 #include <probo.h>
 
@@ -104,46 +103,6 @@ TEST(SharedObject, InternalRoutinesAreHidden)
     dlclose(handle);
 }
 
-// Every checker, as a function of one text.
-struct checker {
-    const char *name;
-    int (*check)(const char *);
-};
-
-const char *const size_units[] = {"", "k", "M", nullptr};
-
-const std::vector<checker> checkers = {
-    {"probo_fqdn", probo_fqdn},
-    {"probo_int", [](const char *t) { return probo_int(t, "-100", "65535"); }},
-    {"probo_int_with_suffix", [](const char *t) { return probo_int_with_suffix(t, "0", "99", size_units); }},
-    {"probo_user_name", probo_user_name},
-    {"probo_ipv4", probo_ipv4},
-    {"probo_ipv4_with_cidr", probo_ipv4_with_cidr},
-    {"probo_ipv4_allow_cidr", probo_ipv4_allow_cidr},
-    {"probo_ipv6", probo_ipv6},
-    {"probo_ipv6_with_cidr", probo_ipv6_with_cidr},
-    {"probo_ipv6_allow_cidr", probo_ipv6_allow_cidr},
-    {"probo_uri_authority(false)", [](const char *t) { return probo_uri_authority(t, false); }},
-    {"probo_uri_authority(true)", [](const char *t) { return probo_uri_authority(t, true); }},
-    // bool answers: look at the byte the function returned, not at a
-    // converted value
-    {"probo_uri_path_abempty", [](const char *t) {
-         const bool b = probo_uri_path_abempty(t);
-         unsigned char raw;
-         memcpy(&raw, &b, 1);
-         return static_cast<int>(raw);
-     }},
-    {"probo_path_abempty", [](const char *t) {
-         const bool b = probo_path_abempty(t);
-         unsigned char raw;
-         memcpy(&raw, &b, 1);
-         return static_cast<int>(raw);
-     }},
-    {"probo_authority_and_path", probo_authority_and_path},
-    {"probo_proxy", probo_proxy},
-    {"probo_noproxy", probo_noproxy},
-};
-
 // Texts that reach the deeper paths of several checkers, accepted and not.
 const std::vector<std::string> samples = {
     "", "a", "-", "0", "65535", "-5", "10k", "root", "_apt", "host.example.com",
@@ -155,7 +114,7 @@ const std::vector<std::string> samples = {
 
 TEST(Conventions, AnswersAreZeroOrOneAndInputIsUnchanged)
 {
-    for (const auto &c : checkers) {
+    for (const auto &c : probo_test::all_checkers()) {
         for (const auto &sample : samples) {
             std::vector<char> text(sample.begin(), sample.end());
             text.push_back('\0');

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <probo.h>
+
 namespace probo_test {
 
 // The Latin-1 locale the build generates (LOCPATH points at it), where
@@ -54,6 +56,52 @@ private:
                     "LOCPATH=" << (getenv("LOCPATH") ? getenv("LOCPATH") : "unset") << ")"
 
 inline std::string rep(char c, size_t n) { return std::string(n, c); }
+
+// One row of a table: a text and the answer expected for it.
+struct text_case {
+    std::string text;
+    int expected;
+};
+
+// Every checker as a function of one text, with fixed bounds and flags.
+struct checker {
+    const char *name;
+    int (*check)(const char *);
+};
+
+// A bool answer as the byte the function returned, not a converted value,
+// so that a stray value cannot hide.
+inline int raw_bool(bool answer)
+{
+    unsigned char raw;
+    memcpy(&raw, &answer, 1);
+    return raw;
+}
+
+inline const std::vector<checker> &all_checkers()
+{
+    static const char *const units[] = {"", "k", "M", nullptr};
+    static const std::vector<checker> list = {
+        {"probo_fqdn", probo_fqdn},
+        {"probo_int", [](const char *t) { return probo_int(t, "-100", "65535"); }},
+        {"probo_int_with_suffix", [](const char *t) { return probo_int_with_suffix(t, "0", "99", units); }},
+        {"probo_user_name", probo_user_name},
+        {"probo_ipv4", probo_ipv4},
+        {"probo_ipv4_with_cidr", probo_ipv4_with_cidr},
+        {"probo_ipv4_allow_cidr", probo_ipv4_allow_cidr},
+        {"probo_ipv6", probo_ipv6},
+        {"probo_ipv6_with_cidr", probo_ipv6_with_cidr},
+        {"probo_ipv6_allow_cidr", probo_ipv6_allow_cidr},
+        {"probo_uri_authority(false)", [](const char *t) { return probo_uri_authority(t, false); }},
+        {"probo_uri_authority(true)", [](const char *t) { return probo_uri_authority(t, true); }},
+        {"probo_uri_path_abempty", [](const char *t) { return raw_bool(probo_uri_path_abempty(t)); }},
+        {"probo_path_abempty", [](const char *t) { return raw_bool(probo_path_abempty(t)); }},
+        {"probo_authority_and_path", probo_authority_and_path},
+        {"probo_proxy", probo_proxy},
+        {"probo_noproxy", probo_noproxy},
+    };
+    return list;
+}
 
 // A copy of a text placed at the very end of read-only pages that are
 // followed by an inaccessible page: a checker that reads one byte past the

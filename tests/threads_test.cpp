@@ -3,7 +3,6 @@
 #include <probo.h>
 
 #include <atomic>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,32 +10,6 @@
 #include "support.h"
 
 namespace {
-
-const char *const units[] = {"", "k", nullptr};
-
-struct checker {
-    const char *name;
-    std::function<int(const char *)> check;
-};
-
-const std::vector<checker> checkers = {
-    {"probo_fqdn", probo_fqdn},
-    {"probo_int", [](const char *t) { return probo_int(t, "-10", "65535"); }},
-    {"probo_int_with_suffix", [](const char *t) { return probo_int_with_suffix(t, "0", "99", units); }},
-    {"probo_user_name", probo_user_name},
-    {"probo_ipv4", probo_ipv4},
-    {"probo_ipv4_with_cidr", probo_ipv4_with_cidr},
-    {"probo_ipv4_allow_cidr", probo_ipv4_allow_cidr},
-    {"probo_ipv6", probo_ipv6},
-    {"probo_ipv6_with_cidr", probo_ipv6_with_cidr},
-    {"probo_ipv6_allow_cidr", probo_ipv6_allow_cidr},
-    {"probo_uri_authority", [](const char *t) { return probo_uri_authority(t, false); }},
-    {"probo_uri_path_abempty", [](const char *t) { return probo_uri_path_abempty(t) ? 1 : 0; }},
-    {"probo_path_abempty", [](const char *t) { return probo_path_abempty(t) ? 1 : 0; }},
-    {"probo_authority_and_path", probo_authority_and_path},
-    {"probo_proxy", probo_proxy},
-    {"probo_noproxy", probo_noproxy},
-};
 
 // Texts whose answers differ between the C and the Latin-1 locale, and
 // some whose answers do not.
@@ -51,7 +24,7 @@ using answers = std::vector<int>;
 answers answers_now()
 {
     answers result;
-    for (const auto &c : checkers)
+    for (const auto &c : probo_test::all_checkers())
         for (const auto &t : texts)
             result.push_back(c.check(t.c_str()));
     return result;

@@ -7,15 +7,11 @@
 #include "support.h"
 
 using probo_test::guarded;
+using probo_test::text_case;
 
 using probo_test::rep;
 
 namespace {
-
-struct text_case {
-    std::string text;
-    int expected;
-};
 
 // ---- Authority ----------------------------------------------------------------
 
