@@ -27,41 +27,35 @@ namespace {
 
 using namespace probo_bench;
 
-template <typename F>
-void over(benchmark::State &state, const std::vector<std::string> &inputs, F check)
+// Runs check over the arguments in turn, one per iteration.
+template <typename Arg, typename F>
+void over(benchmark::State &state, const std::vector<Arg> &args, F check)
+{
+    const size_t n = args.size();
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(check(args[i]));
+        if (++i == n)
+            i = 0;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+// The inputs as the C strings the checkers take.
+std::vector<const char *> c_strings(const std::vector<std::string> &inputs)
 {
     std::vector<const char *> texts;
     for (const auto &s : inputs)
         texts.push_back(s.c_str());
-    const size_t n = texts.size();
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(check(texts[i]));
-        if (++i == n)
-            i = 0;
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    return texts;
 }
 
-// The same, for peers that take a length-delimited view.
-template <typename F>
-void over_views(benchmark::State &state, const std::vector<std::string> &inputs, F check)
-{
-    const size_t n = inputs.size();
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(check(inputs[i]));
-        if (++i == n)
-            i = 0;
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-}
-
-#define PROBO_BENCH(name, inputs, ...)                                                  \
-    static void name(benchmark::State &state) { over(state, inputs(), __VA_ARGS__); } \
+// The checkers take C strings; the peers take the strings themselves.
+#define PROBO_BENCH(name, inputs, ...)                                                            \
+    static void name(benchmark::State &state) { over(state, c_strings(inputs()), __VA_ARGS__); } \
     BENCHMARK(name)
-#define PEER_BENCH(name, inputs, ...)                                                         \
-    static void name(benchmark::State &state) { over_views(state, inputs(), __VA_ARGS__); } \
+#define PEER_BENCH(name, inputs, ...)                                             \
+    static void name(benchmark::State &state) { over(state, inputs(), __VA_ARGS__); } \
     BENCHMARK(name)
 
 template <std::vector<std::string> (*make)()>

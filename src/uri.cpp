@@ -128,16 +128,20 @@ bool is_escape_digit(const locale_classes &cls, unsigned char c)
     return is_ascii(c) && cls.xdigit(c);
 }
 
-// Whether the byte at p can stand in a path: a byte of the alphabet, or a
-// '%' whose two following bytes are hexadecimal digits.  Bytes at or above
-// 0x80 never pass, whatever the locale says of them.
-bool is_path_byte(const locale_classes &cls, unsigned char c, const char *p)
+// A path byte that stands for itself: a letter or digit of the locale or a
+// mark, never '%' and never a byte at or above 0x80, whatever the locale
+// says of it.
+bool is_plain_path_byte(const locale_classes &cls, unsigned char c)
 {
-    if (!is_ascii(c))
-        return false;
-    if (c == '%')
-        return is_escape_digit(cls, byte_at(p + 1)) && is_escape_digit(cls, byte_at(p + 2));
-    return cls.alnum(c) || path_marks.contains(c);
+    return is_ascii(c) && c != '%' && (cls.alnum(c) || path_marks.contains(c));
+}
+
+// The two bytes after a '%' at p: both must be there and be hexadecimal
+// digits.  The first test stops at the NUL, so the second byte is read only
+// when the first one exists.
+bool is_escape(const locale_classes &cls, const char *p)
+{
+    return is_escape_digit(cls, byte_at(p + 1)) && is_escape_digit(cls, byte_at(p + 2));
 }
 
 // Past this many bytes a path is checked with a table made for the call:
@@ -151,8 +155,7 @@ public:
     explicit path_alphabet(const locale_classes &cls) : cls_(cls), plain_{}
     {
         for (unsigned c = 1; c < 0x80; ++c)
-            plain_[c] = c != '%' && (cls.alnum(static_cast<unsigned char>(c)) ||
-                                     path_marks.contains(static_cast<unsigned char>(c)));
+            plain_[c] = is_plain_path_byte(cls, static_cast<unsigned char>(c));
     }
 
     bool accepts(const char *p) const
@@ -169,7 +172,7 @@ public:
             const unsigned char c = byte_at(p);
             if (c == '\0')
                 return true;
-            if (c != '%' || !is_path_byte(cls_, c, p))
+            if (c != '%' || !is_escape(cls_, p))
                 return false;
             p += 3;
         }
@@ -269,9 +272,15 @@ PROBO_EXPORT bool probo_uri_path_abempty(const char *text)
         const unsigned char c = byte_at(p);
         if (c == '\0')
             return true;
-        if (!is_path_byte(cls, c, p))
+        if (c == '%') {
+            if (!is_escape(cls, p))
+                return false;
+            p += 3;
+        } else if (is_plain_path_byte(cls, c)) {
+            ++p;
+        } else {
             return false;
-        p += c == '%' ? 3 : 1;
+        }
     }
 }
 
