@@ -1,0 +1,172 @@
+/*
+ * probo-explain.h - why a text is rejected: the explaining twins of the
+ * libprobo checkers, in the companion library libprobo-explain.so.1.
+ *
+ * Each twin takes the arguments of its checker plus a pointer to a
+ * struct probo_explanation (which may be NULL) and returns exactly what
+ * the checker returns, for every input, in every locale, on every thread.
+ * Both are built from the same rules.
+ *
+ * On a rejection the twin fills in *why:
+ *   offset  the byte position in the text the caller passed where the text
+ *           stops being the beginning of any acceptable value, or the
+ *           text's length when it is a good beginning that ends too early;
+ *   reason  what is wrong there, one value of enum probo_reason.
+ * On acceptance it sets reason to PROBO_REASON_NONE and offset to 0.
+ *
+ * probo_reason_name() and probo_reason_message() describe a reason; neither
+ * ever holds any byte of a checked text (values may hold passwords).
+ *
+ * Valid C99 and C++.
+ */
+#ifndef PROBO_EXPLAIN_H
+#define PROBO_EXPLAIN_H
+
+#include <stddef.h>
+
+#include "probo.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Why a text was rejected.  The numbers are stable: a reason keeps its
+ * number and its name in every later version; new reasons get new numbers. */
+enum probo_reason {
+    PROBO_REASON_NONE = 0, /* accepted */
+
+    /* Any checker */
+    PROBO_REASON_NULL_ARGUMENT = 1, /* a text, bound or list is a null pointer */
+    PROBO_REASON_OUT_OF_MEMORY = 2, /* a temporary copy could not be made */
+    /* Never given by the C library, whose texts end at their NUL: the
+     * bindings for languages whose strings may hold U+0000 or unpaired
+     * UTF-16 surrogates report them with these. */
+    PROBO_REASON_NUL_CHARACTER = 3,
+    PROBO_REASON_LONE_SURROGATE = 4,
+
+    /* Host names */
+    PROBO_REASON_NAME_EMPTY = 10,
+    PROBO_REASON_NAME_TOO_LONG = 11,
+    PROBO_REASON_NAME_BYTE_NOT_ALLOWED = 12,
+    PROBO_REASON_NAME_DOUBLE_HYPHEN = 13,
+    PROBO_REASON_NAME_ENDS_WITH_DOT = 14,
+    PROBO_REASON_LABEL_EMPTY = 15,
+    PROBO_REASON_LABEL_TOO_LONG = 16,
+    PROBO_REASON_LABEL_ENDS_WITH_HYPHEN = 17,
+
+    /* Integers and their suffixes */
+    PROBO_REASON_NUMBER_MISSING = 30,
+    PROBO_REASON_NUMBER_LEADING_ZERO = 31,
+    PROBO_REASON_NUMBER_TOO_SMALL = 32,
+    PROBO_REASON_NUMBER_TOO_LARGE = 33,
+    PROBO_REASON_SUFFIX_NOT_ALLOWED = 34,
+
+    /* User names */
+    PROBO_REASON_USER_NAME_EMPTY = 40,
+    PROBO_REASON_USER_NAME_FIRST_BYTE = 41,
+    PROBO_REASON_USER_NAME_BYTE_NOT_ALLOWED = 42,
+    PROBO_REASON_USER_NAME_TOO_LONG = 43,
+
+    /* IPv4 and IPv6 addresses */
+    PROBO_REASON_ADDRESS_EMPTY = 50,
+    PROBO_REASON_ADDRESS_BYTE_NOT_ALLOWED = 51,
+    PROBO_REASON_OCTET_MISSING = 52,
+    PROBO_REASON_OCTET_LEADING_ZERO = 53,
+    PROBO_REASON_OCTET_TOO_LARGE = 54,
+    PROBO_REASON_IPV4_TOO_FEW_OCTETS = 55,
+    PROBO_REASON_IPV4_TOO_MANY_OCTETS = 56,
+    PROBO_REASON_GROUP_MISSING = 57,
+    PROBO_REASON_GROUP_TOO_LONG = 58,
+    PROBO_REASON_IPV6_TOO_FEW_GROUPS = 59,
+    PROBO_REASON_IPV6_TOO_MANY_GROUPS = 60,
+    PROBO_REASON_IPV6_SECOND_DOUBLE_COLON = 61,
+    PROBO_REASON_IPV4_TAIL_MISPLACED = 62,
+    PROBO_REASON_ZONE_NOT_ALLOWED = 63,
+    PROBO_REASON_ZONE_EMPTY = 64,
+    PROBO_REASON_ZONE_TOO_LONG = 65,
+    PROBO_REASON_ZONE_BYTE_NOT_ALLOWED = 66,
+
+    /* Prefix lengths */
+    PROBO_REASON_PREFIX_REQUIRED = 70,
+    PROBO_REASON_PREFIX_NOT_ALLOWED = 71,
+    PROBO_REASON_PREFIX_MISSING = 72,
+    PROBO_REASON_PREFIX_LEADING_ZERO = 73,
+    PROBO_REASON_PREFIX_TOO_LARGE = 74,
+    PROBO_REASON_PREFIX_BYTE_NOT_ALLOWED = 75,
+
+    /* URI authorities */
+    PROBO_REASON_AUTHORITY_TOO_LONG = 80,
+    PROBO_REASON_AUTHORITY_BYTE_NOT_ALLOWED = 81,
+    PROBO_REASON_AUTHORITY_MISSING = 82,
+    PROBO_REASON_USER_EMPTY = 83,
+    PROBO_REASON_USER_BYTE_NOT_ALLOWED = 84,
+    PROBO_REASON_PASSWORD_EMPTY = 85,
+    PROBO_REASON_PASSWORD_BYTE_NOT_ALLOWED = 86,
+    PROBO_REASON_HOST_MISSING = 87,
+    PROBO_REASON_HOST_FIRST_BYTE = 88,
+    PROBO_REASON_HOST_BRACKET_UNCLOSED = 89,
+    PROBO_REASON_HOST_TRAILING_BYTES = 90,
+    PROBO_REASON_PORT_REQUIRED = 91,
+    PROBO_REASON_PORT_EMPTY = 92,
+    PROBO_REASON_PORT_BYTE_NOT_ALLOWED = 93,
+    PROBO_REASON_PORT_LEADING_ZERO = 94,
+    PROBO_REASON_PORT_TOO_LARGE = 95,
+
+    /* Paths */
+    PROBO_REASON_PATH_BYTE_NOT_ALLOWED = 100,
+    PROBO_REASON_ESCAPE_TRUNCATED = 101,
+    PROBO_REASON_ESCAPE_NOT_HEX = 102,
+
+    /* Proxy URLs */
+    PROBO_REASON_PROXY_TOO_LONG = 110,
+    PROBO_REASON_SCHEME_NOT_SUPPORTED = 111,
+
+    /* No-proxy lists */
+    PROBO_REASON_LIST_TOO_LONG = 120,
+    PROBO_REASON_ENTRY_EMPTY = 121
+};
+
+/* What a twin reports.  Callers may pass NULL where they want only the
+ * answer. */
+struct probo_explanation {
+    size_t offset;             /* byte position in the caller's text */
+    enum probo_reason reason;  /* PROBO_REASON_NONE on acceptance */
+};
+
+/* A stable lower-case identifier ("octet-too-large") for scripts and JSON,
+ * or NULL for a number that is no reason. */
+const char *probo_reason_name(enum probo_reason reason);
+
+/* A short English sentence ("an IPv4 number is greater than 255"), or NULL
+ * for a number that is no reason. */
+const char *probo_reason_message(enum probo_reason reason);
+
+/* ---- The twins, one for each checker of probo.h ----------------------- */
+
+int probo_explain_fqdn(const char *text, struct probo_explanation *why);
+int probo_explain_int(const char *value, const char *min, const char *max,
+                      struct probo_explanation *why);
+int probo_explain_int_with_suffix(const char *value, const char *min, const char *max,
+                                  const char *const *suffixes, struct probo_explanation *why);
+int probo_explain_user_name(const char *text, struct probo_explanation *why);
+
+int probo_explain_ipv4(const char *text, struct probo_explanation *why);
+int probo_explain_ipv4_with_cidr(const char *text, struct probo_explanation *why);
+int probo_explain_ipv4_allow_cidr(const char *text, struct probo_explanation *why);
+int probo_explain_ipv6(const char *text, struct probo_explanation *why);
+int probo_explain_ipv6_with_cidr(const char *text, struct probo_explanation *why);
+int probo_explain_ipv6_allow_cidr(const char *text, struct probo_explanation *why);
+
+int probo_explain_uri_authority(const char *text, bool require_port,
+                                struct probo_explanation *why);
+bool probo_explain_uri_path_abempty(const char *text, struct probo_explanation *why);
+bool probo_explain_path_abempty(const char *text, struct probo_explanation *why);
+int probo_explain_authority_and_path(const char *text, struct probo_explanation *why);
+int probo_explain_proxy(const char *text, struct probo_explanation *why);
+int probo_explain_noproxy(const char *text, struct probo_explanation *why);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* PROBO_EXPLAIN_H */
