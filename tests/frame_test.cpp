@@ -58,11 +58,21 @@ TEST(SharedObject, ExportsExactlyTheCheckersWithoutVersions)
 
 TEST(SharedObject, IsBuiltForTheTarget)
 {
-    std::string machine;
-    for (const auto &line : run_lines(std::string(PROBO_READELF) + " -h '" + PROBO_LIBRARY_FILE + "'"))
+    std::string machine, data;
+    for (const auto &line : run_lines(std::string(PROBO_READELF) + " -h '" + PROBO_LIBRARY_FILE + "'")) {
         if (line.find("Machine:") != std::string::npos)
             machine = line.substr(line.find(':') + 1);
+        else if (line.find("Data:") != std::string::npos)
+            data = line.substr(line.find(':') + 1);
+    }
     EXPECT_NE(machine.find(PROBO_ELF_MACHINE), std::string::npos) << machine;
+    // The object is in the byte order of the program that runs these tests
+    // (big-endian on s390x), so the suite proves the checkers in that order.
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    EXPECT_NE(data.find("big endian"), std::string::npos) << data;
+#else
+    EXPECT_NE(data.find("little endian"), std::string::npos) << data;
+#endif
 }
 
 TEST(SharedObject, NeedsOnlyGlibcAndHasItsSoname)

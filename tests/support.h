@@ -47,11 +47,18 @@ private:
     locale_t previous_ = static_cast<locale_t>(0);
 };
 
-// Skips the current test when the Latin-1 locale was not generated.
+// Skips the current test when the Latin-1 locale was not generated, and
+// fails it when the build generated the locale but glibc cannot load it
+// (as a locale compiled in the wrong byte order).
+#ifdef PROBO_LATIN1_BUILT
+#define PROBO_LATIN1_MISSING FAIL()
+#else
+#define PROBO_LATIN1_MISSING GTEST_SKIP()
+#endif
 #define PROBO_IN_LATIN1(scope)                                                        \
     probo_test::thread_locale scope(probo_test::latin1_name);                         \
     if (!scope.ok())                                                                  \
-    GTEST_SKIP() << "locale " << probo_test::latin1_name                              \
+    PROBO_LATIN1_MISSING << "locale " << probo_test::latin1_name                      \
                  << " not available (needs localedef and glibc's locale sources; "    \
                     "LOCPATH=" << (getenv("LOCPATH") ? getenv("LOCPATH") : "unset") << ")"
 
