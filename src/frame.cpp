@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library frame: the one place where a checker allocates.
 //
 // Three checkers cut their input at a separator; they work on a copy made

@@ -1,17 +1,23 @@
-// What the checkers share: the export marker, the byte classes and the
-// temporary copy.  Nothing here is visible outside the shared object.
+// SPDX-License-Identifier: MIT
+// What the checkers share: the export marker, the byte classes, the
+// temporary copy and the two ways a checker reports.  Nothing here is
+// visible outside the shared objects.
 #ifndef PROBO_INTERNAL_H
 #define PROBO_INTERNAL_H
 
 #include <ctype.h>
+#include <stddef.h>
 
 #include "probo.h"
+#include "probo-explain.h"
+#include "report.h"
 
 // The build hides every symbol by default; only the checkers marked with
 // this, and named in the version script, are exported.
 #define PROBO_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace probo {
+inline namespace PROBO_BUILD {
 
 // Every byte test starts from the byte's unsigned value.  Plain char is
 // signed on x86_64 and unsigned on AArch64, and glibc's classification
@@ -96,6 +102,7 @@ private:
     char *data_;
 };
 
+}  // namespace PROBO_BUILD
 }  // namespace probo
 
 #endif  // PROBO_INTERNAL_H

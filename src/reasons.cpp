@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reasons a text is rejected: one table of stable names and short
 // sentences, read by the explaining library and its bindings.  No entry
 // holds any part of a checked text, so a message may be shown or logged

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // URI and proxy checks: authorities, paths, proxy URLs and no-proxy lists.
 //
 // These checkers judge only the shape of the whole text; each component is
@@ -8,6 +9,9 @@
 //   probo_authority_and_path -> probo_uri_path_abempty, probo_uri_authority
 //   probo_uri_authority      -> probo_ipv6 | probo_ipv4 | probo_fqdn, probo_int
 //   probo_noproxy            -> probo_fqdn, probo_ipv6_allow_cidr, probo_ipv4_allow_cidr
+//
+// The twins call the twins along the same roads (PROBO_ASK), and report
+// every offset in the text their caller passed.
 #include <stddef.h>
 #include <string.h>
 #include <strings.h>
@@ -54,47 +58,78 @@ bool is_password_byte(const locale_classes &cls, unsigned char c)
     return cls.alnum(c) || password_marks.contains(c);
 }
 
+// A port is a number of its own kind: the number check's reasons in the
+// words of a port.
+probo_reason port_reason(probo_reason number)
+{
+    switch (number) {
+    case PROBO_REASON_NUMBER_LEADING_ZERO:
+        return PROBO_REASON_PORT_LEADING_ZERO;
+    case PROBO_REASON_NUMBER_TOO_LARGE:
+        return PROBO_REASON_PORT_TOO_LARGE;
+    default:  // no digit, a sign, or bytes after the digits
+        return PROBO_REASON_PORT_BYTE_NOT_ALLOWED;
+    }
+}
+
 // userinfo = user [ ":" password ], ended by the '@' at `at`.
 // The user runs to the first ':'; everything from there to the '@' is
 // password bytes and ':', and the part after the last ':' is not empty.
-bool check_userinfo(const locale_classes &cls, const char *text, const char *at)
+template <class Report>
+int check_userinfo(Report &r, const locale_classes &cls, const char *text, const char *at)
 {
     const char *p = text;
     if (p == at || *p == ':')
-        return false;  // empty user
+        return r.reject(PROBO_REASON_USER_EMPTY, p);
     for (; p < at && *p != ':'; ++p)
         if (!is_user_byte(cls, byte_at(p)))
-            return false;
+            return r.reject(PROBO_REASON_USER_BYTE_NOT_ALLOWED, p);
     if (p == at)
-        return true;  // no password
+        return 1;  // no password
     const char *last_colon = p;
     for (++p; p < at; ++p) {
         if (*p == ':')
             last_colon = p;
         else if (!is_password_byte(cls, byte_at(p)))
-            return false;
+            return r.reject(PROBO_REASON_PASSWORD_BYTE_NOT_ALLOWED, p);
     }
-    return last_colon + 1 < at;  // empty password
+    if (last_colon + 1 == at)
+        return r.reject(PROBO_REASON_PASSWORD_EMPTY, at);
+    return 1;
 }
 
 // host = "[" IPv6 "]" / IPv4 / host name, read from a copy that is cut at
 // the end of the host.  Answers where the port part begins in the text
 // (at `end`, the end of the text, when there is none), or null when the
 // host is not acceptable or the copy cannot be made.
-const char *check_host(const locale_classes &cls, const char *host, const char *end)
+template <class Report>
+const char *check_host(Report &r, const locale_classes &cls, const char *host, const char *end)
 {
     const text_copy copy(host);
     char *h = copy.data();
-    if (h == nullptr)
+    if (h == nullptr) {
+        r.reject(PROBO_REASON_OUT_OF_MEMORY, host);
         return nullptr;
+    }
 
     if (h[0] == '[') {
         char *close = strchr(h, ']');
-        if (close == nullptr)
+        if (close == nullptr) {
+            // Unclosed: what was written may still be a good beginning.
+            if (Report::looks_further) {
+                r.cap(end, PROBO_REASON_HOST_BRACKET_UNCLOSED);
+                if (PROBO_ASK(r, host + 1, ipv6, h + 1))
+                    r.accept();
+                else
+                    r.pass_on();
+            }
             return nullptr;
+        }
         *close = '\0';
-        if (probo_ipv6(h + 1) == 0)
+        if (!PROBO_ASK(r, host + 1, ipv6, h + 1)) {
+            r.pass_on();
             return nullptr;
+        }
         return host + (close - h) + 1;
     }
 
@@ -105,15 +140,69 @@ const char *check_host(const locale_classes &cls, const char *host, const char *
     // is read as an IPv4 address, so "1host" and "123" are refused.
     const unsigned char first = byte_at(h);
     int accepted;
-    if (cls.digit(first))
-        accepted = probo_ipv4(h);
-    else if (cls.alpha(first))
-        accepted = probo_fqdn(h);
-    else
+    if (cls.digit(first)) {
+        accepted = PROBO_ASK(r, host, ipv4, h);
+    } else if (cls.alpha(first)) {
+        accepted = PROBO_ASK(r, host, fqdn, h);
+    } else {
+        r.reject(first == '\0' ? PROBO_REASON_HOST_MISSING : PROBO_REASON_HOST_FIRST_BYTE, host);
         return nullptr;
-    if (accepted == 0)
+    }
+    if (accepted == 0) {
+        r.pass_on();
         return nullptr;
+    }
     return colon != nullptr ? host + (colon - h) : end;
+}
+
+template <class Report>
+int check_authority(Report &r, const char *text, bool require_port)
+{
+    if (text == nullptr)
+        return r.reject(PROBO_REASON_NULL_ARGUMENT, text);
+    size_t length = strnlen(text, max_authority + 1);
+    if (length == 0)
+        return r.accept();
+    if (length > max_authority) {
+        if (!Report::looks_further)
+            return 0;
+        r.cap(text + max_authority, PROBO_REASON_AUTHORITY_TOO_LONG);
+        length = strlen(text);
+    }
+
+    const locale_classes cls;
+    for (const char *p = text; *p != '\0'; ++p) {
+        if (is_screened_out(cls, byte_at(p))) {
+            if (!Report::looks_further)
+                return 0;
+            // The parts are still read, so that a fault before this byte
+            // is the one reported.
+            r.cap(p, PROBO_REASON_AUTHORITY_BYTE_NOT_ALLOWED);
+            break;
+        }
+    }
+
+    // Only the first '@' separates; a later one falls into the host or the
+    // port, which refuse it.
+    const char *host = text;
+    if (const char *at = strchr(text, '@')) {
+        if (!check_userinfo(r, cls, text, at))
+            return 0;
+        host = at + 1;
+    }
+
+    const char *port = check_host(r, cls, host, text + length);
+    if (port == nullptr)
+        return 0;
+    if (*port == '\0')
+        return require_port ? r.reject(PROBO_REASON_PORT_REQUIRED, port) : r.accept();
+    if (*port != ':')
+        return r.reject(PROBO_REASON_HOST_TRAILING_BYTES, port);
+    if (port[1] == '\0')
+        return r.reject(PROBO_REASON_PORT_EMPTY, port + 1);
+    if (!PROBO_ASK(r, port + 1, int, port + 1, min_port, max_port))
+        return r.pass_on(port_reason);
+    return r.accept();
 }
 
 // ---- Paths ------------------------------------------------------------------
@@ -144,6 +233,15 @@ bool is_escape(const locale_classes &cls, const char *p)
     return is_escape_digit(cls, byte_at(p + 1)) && is_escape_digit(cls, byte_at(p + 2));
 }
 
+// Why the '%' at p does not start an escape: the first of the two bytes
+// after it that is no hexadecimal digit, or the end where it comes early.
+template <class Report>
+int reject_escape(Report &r, const locale_classes &cls, const char *p)
+{
+    const char *bad = is_escape_digit(cls, byte_at(p + 1)) ? p + 2 : p + 1;
+    return r.reject(*bad == '\0' ? PROBO_REASON_ESCAPE_TRUNCATED : PROBO_REASON_ESCAPE_NOT_HEX, bad);
+}
+
 // Past this many bytes a path is checked with a table made for the call:
 // building it costs about as much as checking that many bytes one by one.
 constexpr size_t path_table_after = 256;
@@ -158,7 +256,8 @@ public:
             plain_[c] = is_plain_path_byte(cls, static_cast<unsigned char>(c));
     }
 
-    bool accepts(const char *p) const
+    template <class Report>
+    bool accepts(Report &r, const char *p) const
     {
         for (;;) {
             // Four bytes at a time while all of them are plain path bytes;
@@ -171,9 +270,11 @@ public:
                 ++p;
             const unsigned char c = byte_at(p);
             if (c == '\0')
-                return true;
-            if (c != '%' || !is_escape(cls_, p))
-                return false;
+                return r.accept();
+            if (c != '%')
+                return r.reject(PROBO_REASON_PATH_BYTE_NOT_ALLOWED, p);
+            if (!is_escape(cls_, p))
+                return reject_escape(r, cls_, p);
             p += 3;
         }
     }
@@ -182,6 +283,68 @@ private:
     const locale_classes &cls_;
     bool plain_[256];
 };
+
+template <class Report>
+bool check_path(Report &r, const char *text)
+{
+    if (text == nullptr)
+        return r.accept();  // no path: the empty path
+    const locale_classes cls;
+    const char *p = text;
+    for (size_t scanned = 0;; ++scanned) {
+        if (scanned == path_table_after) {
+            // A long path: go on with a table of the path alphabet made for
+            // this call, one load per byte.
+            path_alphabet alphabet(cls);
+            return alphabet.accepts(r, p);
+        }
+        const unsigned char c = byte_at(p);
+        if (c == '\0')
+            return r.accept();
+        if (c == '%') {
+            if (!is_escape(cls, p))
+                return reject_escape(r, cls, p);
+            p += 3;
+        } else if (is_plain_path_byte(cls, c)) {
+            ++p;
+        } else {
+            return r.reject(PROBO_REASON_PATH_BYTE_NOT_ALLOWED, p);
+        }
+    }
+}
+
+template <class Report>
+int check_authority_and_path(Report &r, const char *text)
+{
+    if (text == nullptr)
+        return r.reject(PROBO_REASON_NULL_ARGUMENT, text);
+    if (*text == '\0')
+        return r.reject(PROBO_REASON_AUTHORITY_MISSING, text);
+    const text_copy copy(text);
+    char *authority = copy.data();
+    if (authority == nullptr)
+        return r.reject(PROBO_REASON_OUT_OF_MEMORY, text);
+
+    // The authority ends at the first '/', and the path starts there.
+    char *slash = strchr(authority, '/');
+    if (slash == authority)
+        return r.reject(PROBO_REASON_AUTHORITY_MISSING, text);
+    bool path_ok = true;
+    if (slash != nullptr) {
+        path_ok = PROBO_ASK(r, text + (slash - authority), uri_path_abempty, slash);
+        if (!path_ok) {
+            r.pass_on();
+            // The authority comes first in the text: a fault there is the
+            // one to report.
+            if (!Report::looks_further)
+                return 0;
+        }
+        *slash = '\0';
+    }
+    if (!PROBO_ASK(r, text, uri_authority, authority, false))
+        return r.pass_on();
+    return path_ok ? r.accept() : 0;
+}
 
 // ---- Proxy URLs -------------------------------------------------------------
 
@@ -200,6 +363,51 @@ constexpr scheme proxy_schemes[] = {
     {"socks5://", 9},
 };
 
+// How far the text goes along the scheme prefix it shares most with.
+const char *scheme_stop(const char *text)
+{
+    size_t furthest = 0;
+    for (const scheme &s : proxy_schemes) {
+        size_t i = 0;
+        while (i < s.length && text[i] != '\0' &&
+               to_lower(byte_at(text + i)) == static_cast<unsigned char>(s.prefix[i]))
+            ++i;
+        if (i > furthest)
+            furthest = i;
+    }
+    return text + furthest;
+}
+
+template <class Report>
+int check_proxy(Report &r, const char *text)
+{
+    if (text == nullptr)
+        return r.reject(PROBO_REASON_NULL_ARGUMENT, text);
+    const size_t length = strnlen(text, max_proxy + 1);
+    if (length == 0)
+        return r.accept();  // an empty setting: no proxy
+    if (length > max_proxy) {
+        if (!Report::looks_further)
+            return 0;
+        r.cap(text + max_proxy, PROBO_REASON_PROXY_TOO_LONG);
+    }
+
+    for (const scheme &s : proxy_schemes) {
+        if (strncasecmp(text, s.prefix, s.length) != 0)
+            continue;
+        const char *authority = text + s.length;
+        if (*authority == '\0')
+            return r.reject(PROBO_REASON_HOST_MISSING, authority);
+        // A proxy has no default port: the setting must name it.
+        if (!PROBO_ASK(r, authority, uri_authority, authority, true))
+            return r.pass_on();
+        return r.accept();
+    }
+    if (!Report::looks_further)
+        return 0;
+    return r.reject(PROBO_REASON_SCHEME_NOT_SUPPORTED, scheme_stop(text));
+}
+
 // ---- No-proxy lists ---------------------------------------------------------
 
 constexpr size_t max_noproxy = 4096;
@@ -208,150 +416,94 @@ constexpr char noproxy_separator[] = ",";
 // includes a leading dot.
 constexpr size_t max_noproxy_host = 255;
 
-// entry = [ "." ] host name / IPv6 [ prefix ] / IPv4 [ prefix ]
-bool check_noproxy_entry(const char *entry, size_t length)
+// entry = [ "." ] host name / IPv6 [ prefix ] / IPv4 [ prefix ], the entry
+// standing at `origin` in the caller's text.
+template <class Report>
+bool check_noproxy_entry(Report &r, const char *entry, size_t length, const char *origin)
 {
-    if (length >= 1 && length <= max_noproxy_host) {
+    r.begin_choice();
+    if (length >= 1 && (length <= max_noproxy_host || Report::looks_further)) {
         // ".example.com" matches the domain and every name below it.
-        const char *name = entry[0] == '.' ? entry + 1 : entry;
-        if (probo_fqdn(name) != 0)
+        const bool dotted = entry[0] == '.';
+        const int named = PROBO_ASK(r, origin + (dotted ? 1 : 0), fqdn, entry + (dotted ? 1 : 0));
+        if (length > max_noproxy_host)
+            r.limit_last(origin + max_noproxy_host, PROBO_REASON_NAME_TOO_LONG);
+        else if (named != 0)
             return true;
+        r.keep_furthest();
     }
-    return probo_ipv6_allow_cidr(entry) != 0 || probo_ipv4_allow_cidr(entry) != 0;
-}
-
-}  // namespace
-
-PROBO_EXPORT int probo_uri_authority(const char *text, bool require_port)
-{
-    if (text == nullptr)
-        return 0;
-    const size_t length = strnlen(text, max_authority + 1);
-    if (length == 0)
-        return 1;
-    if (length > max_authority)
-        return 0;
-
-    const locale_classes cls;
-    for (const char *p = text; *p != '\0'; ++p)
-        if (is_screened_out(cls, byte_at(p)))
-            return 0;
-
-    // Only the first '@' separates; a later one falls into the host or the
-    // port, which refuse it.
-    const char *host = text;
-    if (const char *at = strchr(text, '@')) {
-        if (!check_userinfo(cls, text, at))
-            return 0;
-        host = at + 1;
-    }
-
-    const char *port = check_host(cls, host, text + length);
-    if (port == nullptr)
-        return 0;
-    if (*port == '\0')
-        return require_port ? 0 : 1;
-    if (*port != ':' || port[1] == '\0')
-        return 0;
-    return probo_int(port + 1, min_port, max_port) != 0;
-}
-
-PROBO_EXPORT bool probo_uri_path_abempty(const char *text)
-{
-    if (text == nullptr)
+    if (PROBO_ASK(r, origin, ipv6_allow_cidr, entry))
         return true;
-    const locale_classes cls;
-    const char *p = text;
-    for (size_t scanned = 0;; ++scanned) {
-        if (scanned == path_table_after) {
-            // A long path: go on with a table of the path alphabet made for
-            // this call, one load per byte.
-            path_alphabet alphabet(cls);
-            return alphabet.accepts(p);
-        }
-        const unsigned char c = byte_at(p);
-        if (c == '\0')
-            return true;
-        if (c == '%') {
-            if (!is_escape(cls, p))
-                return false;
-            p += 3;
-        } else if (is_plain_path_byte(cls, c)) {
-            ++p;
-        } else {
-            return false;
-        }
-    }
-}
-
-PROBO_EXPORT bool probo_path_abempty(const char *text)
-{
-    return probo_uri_path_abempty(text);
-}
-
-PROBO_EXPORT int probo_authority_and_path(const char *text)
-{
-    if (text == nullptr || *text == '\0')
-        return 0;
-    const text_copy copy(text);
-    char *authority = copy.data();
-    if (authority == nullptr)
-        return 0;
-
-    // The authority ends at the first '/', and the path starts there.
-    char *slash = strchr(authority, '/');
-    if (slash == authority)
-        return 0;  // no authority
-    if (slash != nullptr) {
-        if (!probo_uri_path_abempty(slash))
-            return 0;
-        *slash = '\0';
-    }
-    return probo_uri_authority(authority, false) != 0;
-}
-
-PROBO_EXPORT int probo_proxy(const char *text)
-{
-    if (text == nullptr)
-        return 0;
-    const size_t length = strnlen(text, max_proxy + 1);
+    r.keep_furthest();
+    if (PROBO_ASK(r, origin, ipv4_allow_cidr, entry))
+        return true;
     if (length == 0)
-        return 1;  // an empty setting: no proxy
-    if (length > max_proxy)
-        return 0;
-
-    for (const scheme &s : proxy_schemes) {
-        if (strncasecmp(text, s.prefix, s.length) != 0)
-            continue;
-        const char *authority = text + s.length;
-        if (*authority == '\0')
-            return 0;
-        // A proxy has no default port: the setting must name it.
-        return probo_uri_authority(authority, true) != 0;
-    }
-    return 0;
+        return r.reject(PROBO_REASON_ENTRY_EMPTY, origin);
+    r.keep_furthest();
+    return r.reject_furthest();
 }
 
-PROBO_EXPORT int probo_noproxy(const char *text)
+template <class Report>
+int check_noproxy(Report &r, const char *text)
 {
     if (text == nullptr)
-        return 0;
-    if (strnlen(text, max_noproxy + 1) > max_noproxy)
-        return 0;
+        return r.reject(PROBO_REASON_NULL_ARGUMENT, text);
+    if (strnlen(text, max_noproxy + 1) > max_noproxy) {
+        if (!Report::looks_further)
+            return 0;
+        r.cap(text + max_noproxy, PROBO_REASON_LIST_TOO_LONG);
+    }
     if (*text == '\0')
-        return 1;  // an empty list: nothing bypasses the proxy
+        return r.accept();  // an empty list: nothing bypasses the proxy
     const text_copy copy(text);
     char *rest = copy.data();
     if (rest == nullptr)
-        return 0;
+        return r.reject(PROBO_REASON_OUT_OF_MEMORY, text);
 
     // strsep yields n + 1 entries for n separators, empty ones included,
     // and an empty entry fails every test.
     while (rest != nullptr) {
         char *entry = strsep(&rest, noproxy_separator);
         const size_t length = rest != nullptr ? static_cast<size_t>(rest - entry - 1) : strlen(entry);
-        if (!check_noproxy_entry(entry, length))
+        if (!check_noproxy_entry(r, entry, length, text + (entry - copy.data())))
             return 0;
     }
-    return 1;
+    return r.accept();
+}
+
+}  // namespace
+
+PROBO_EXPORT int PROBO_CHECKER(uri_authority)(const char *text, bool require_port PROBO_WHY)
+{
+    report r(text);
+    return r.finish(check_authority(r, text, require_port) PROBO_WHY_ARG);
+}
+
+PROBO_EXPORT bool PROBO_CHECKER(uri_path_abempty)(const char *text PROBO_WHY)
+{
+    report r(text);
+    return r.finish(check_path(r, text) PROBO_WHY_ARG);
+}
+
+PROBO_EXPORT bool PROBO_CHECKER(path_abempty)(const char *text PROBO_WHY)
+{
+    return PROBO_CHECKER(uri_path_abempty)(text PROBO_WHY_ARG);
+}
+
+PROBO_EXPORT int PROBO_CHECKER(authority_and_path)(const char *text PROBO_WHY)
+{
+    report r(text);
+    return r.finish(check_authority_and_path(r, text) PROBO_WHY_ARG);
+}
+
+PROBO_EXPORT int PROBO_CHECKER(proxy)(const char *text PROBO_WHY)
+{
+    report r(text);
+    return r.finish(check_proxy(r, text) PROBO_WHY_ARG);
+}
+
+PROBO_EXPORT int PROBO_CHECKER(noproxy)(const char *text PROBO_WHY)
+{
+    report r(text);
+    return r.finish(check_noproxy(r, text) PROBO_WHY_ARG);
 }

@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: MIT
+// How a checker reports.  Every rule is written once, as a function
+// template over a report, and built twice:
+//
+//   quiet       libprobo.so.1: the plain checkers.  Every member is a
+//               constant, so a rejection compiles to "return 0" and the
+//               checker is the bare yes-or-no scanner.
+//   explaining  libprobo-explain.so.1: the twins.  A rejection records why
+//               and where, as an offset in the text the caller passed.
+//
+// The source files are compiled once for each library; PROBO_EXPLAIN picks
+// the report, the names of the exports and how a composite asks a simpler
+// checker: the plain composites call the plain checkers by their exported
+// names, the twins call the twins, and map the piece's offset back into the
+// caller's text.
+#ifndef PROBO_REPORT_H
+#define PROBO_REPORT_H
+
+#include <stddef.h>
+
+#include "probo-explain.h"
+
+#ifdef PROBO_EXPLAIN
+#define PROBO_BUILD explained
+#else
+#define PROBO_BUILD plain
+#endif
+
+namespace probo {
+inline namespace PROBO_BUILD {
+
+// The plain checkers' report: nothing is kept, nothing is looked at twice.
+class quiet {
+public:
+    // Whether a checker goes on after the first rejection to find an earlier
+    // one (a text over its length limit, a screened byte, a path rejected
+    // before its authority was read).  The plain checkers stop at once.
+    static constexpr bool looks_further = false;
+
+    explicit constexpr quiet(const char *) {}
+
+    static constexpr int reject(probo_reason, const char *) { return 0; }
+    static constexpr int accept() { return 1; }
+    static constexpr void cap(const char *, probo_reason) {}
+    static constexpr const char *floor(const char *) { return nullptr; }
+    static constexpr void unfloor(const char *) {}
+
+    static constexpr int pass_on(probo_reason (*)(probo_reason) = nullptr) { return 0; }
+    static constexpr void limit_last(const char *, probo_reason) {}
+    static constexpr void begin_choice() {}
+    static constexpr void keep_furthest() {}
+    static constexpr int reject_furthest() { return 0; }
+
+    template <class Answer>
+    static constexpr Answer finish(Answer answer) { return answer; }
+};
+
+// The twins' report: the earliest rejection wins, so a checker that looks
+// further reports the first place where the text went wrong.
+class explaining {
+public:
+    static constexpr bool looks_further = true;
+
+    explicit explaining(const char *text) : base_(text) {}
+
+    int reject(probo_reason reason, const char *at)
+    {
+        if (cap_ != nullptr && at >= cap_) {
+            reason = cap_reason_;
+            at = cap_;
+        }
+        if (at < floor_)
+            at = floor_;
+        if (reason_ == PROBO_REASON_NONE || at < at_) {
+            reason_ = reason;
+            at_ = at;
+        }
+        return 0;
+    }
+
+    // An acceptance stands unless a cap was set: the text was already
+    // known to be wrong from there on (too long, a screened byte).
+    int accept() { return cap_ != nullptr ? reject(cap_reason_, cap_) : 1; }
+
+    // Nothing from `at` on can be acceptable; a rejection found further on
+    // is reported here instead.
+    void cap(const char *at, probo_reason reason)
+    {
+        if (cap_ == nullptr || at < cap_) {
+            cap_ = at;
+            cap_reason_ = reason;
+        }
+    }
+
+    // Nothing before `at` can be where the text went wrong (the bytes are
+    // good beginnings whatever the rule that read them next says); until
+    // unfloor, an earlier rejection is moved up to `at`.
+    const char *floor(const char *at)
+    {
+        const char *old = floor_;
+        floor_ = at;
+        return old;
+    }
+    void unfloor(const char *old) { floor_ = old; }
+
+    // ---- Asking a simpler checker: see PROBO_ASK --------------------------
+    probo_explanation *scratch() { return &sub_; }
+
+    // Keeps the callee's answer; its offset counted in the piece it read,
+    // which stands at `origin` in the caller's text.
+    int take(int answer, const char *origin)
+    {
+        last_ok_ = answer != 0;
+        if (!last_ok_) {
+            last_reason_ = sub_.reason;
+            last_at_ = origin + sub_.offset;
+        }
+        return answer;
+    }
+
+    // Rejects for the callee's reason, in the caller's words if it has its
+    // own for the piece (a port is a number of its own kind).
+    int pass_on(probo_reason (*translate)(probo_reason) = nullptr)
+    {
+        return reject(translate != nullptr ? translate(last_reason_) : last_reason_, last_at_);
+    }
+
+    // The callee read more than the caller allows: from `at` on, its answer
+    // is the caller's limit.
+    void limit_last(const char *at, probo_reason reason)
+    {
+        if (last_ok_ || last_at_ >= at) {
+            last_ok_ = false;
+            last_reason_ = reason;
+            last_at_ = at;
+        }
+    }
+
+    // Several forms tried in turn: a text that fits none is explained by
+    // the form that read furthest, the first of them on a tie.
+    void begin_choice() { best_reason_ = PROBO_REASON_NONE; }
+    void keep_furthest()
+    {
+        if (!last_ok_ && (best_reason_ == PROBO_REASON_NONE || last_at_ > best_at_)) {
+            best_reason_ = last_reason_;
+            best_at_ = last_at_;
+        }
+    }
+    int reject_furthest() { return reject(best_reason_, best_at_); }
+
+    template <class Answer>
+    Answer finish(Answer answer, probo_explanation *why) const
+    {
+        if (why != nullptr) {
+            why->reason = answer ? PROBO_REASON_NONE : reason_;
+            why->offset = answer ? 0 : static_cast<size_t>(at_ - base_);
+        }
+        return answer;
+    }
+
+private:
+    const char *base_;
+    probo_reason reason_ = PROBO_REASON_NONE;
+    const char *at_ = nullptr;
+    const char *cap_ = nullptr;
+    probo_reason cap_reason_ = PROBO_REASON_NONE;
+    const char *floor_ = nullptr;
+
+    probo_explanation sub_{};
+    bool last_ok_ = true;
+    probo_reason last_reason_ = PROBO_REASON_NONE;
+    const char *last_at_ = nullptr;
+    probo_reason best_reason_ = PROBO_REASON_NONE;
+    const char *best_at_ = nullptr;
+};
+
+}  // namespace PROBO_BUILD
+}  // namespace probo
+
+// ---- The names of this build -------------------------------------------------
+// PROBO_CHECKER(fqdn) is the exported name of a checker in this build, and
+// PROBO_WHY the explanation argument the twins take after the checker's own:
+//
+//   PROBO_EXPORT int PROBO_CHECKER(fqdn)(const char *text PROBO_WHY)
+//   {
+//       report r(text);
+//       return r.finish(check_host_name(r, text) PROBO_WHY_ARG);
+//   }
+//
+// PROBO_ASK(r, origin, ipv6, piece) asks a simpler checker about a piece
+// whose first byte stands at `origin` in the caller's text, and answers as
+// that checker does.
+#ifdef PROBO_EXPLAIN
+#define PROBO_CHECKER(kind) probo_explain_##kind
+#define PROBO_WHY , probo_explanation *why
+#define PROBO_WHY_ARG , why
+#define PROBO_ASK(r, origin, kind, ...) \
+    (r).take(probo_explain_##kind(__VA_ARGS__, (r).scratch()), (origin))
+namespace probo {
+inline namespace PROBO_BUILD {
+using report = explaining;
+}
+}  // namespace probo
+#else
+#define PROBO_CHECKER(kind) probo_##kind
+#define PROBO_WHY
+#define PROBO_WHY_ARG
+#define PROBO_ASK(r, origin, kind, ...) ((void)(origin), probo_##kind(__VA_ARGS__))
+namespace probo {
+inline namespace PROBO_BUILD {
+using report = quiet;
+}
+}  // namespace probo
+#endif
+
+#endif  // PROBO_REPORT_H
