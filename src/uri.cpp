@@ -14,6 +14,7 @@
 // every offset in the text their caller passed.
 #include <stddef.h>
 #include <string.h>
+#include <stdint.h>
 #include <strings.h>
 
 #include "internal.h"
@@ -363,14 +364,15 @@ constexpr scheme proxy_schemes[] = {
     {"socks5://", 9},
 };
 
-// How far the text goes along the scheme prefix it shares most with.
+// How far the text goes along the scheme prefix it shares most with,
+// comparing as strncasecmp does, through the thread's lower-case table.
 const char *scheme_stop(const char *text)
 {
+    const int32_t *lower = *__ctype_tolower_loc();
     size_t furthest = 0;
     for (const scheme &s : proxy_schemes) {
         size_t i = 0;
-        while (i < s.length && text[i] != '\0' &&
-               to_lower(byte_at(text + i)) == static_cast<unsigned char>(s.prefix[i]))
+        while (i < s.length && lower[byte_at(text + i)] == static_cast<unsigned char>(s.prefix[i]))
             ++i;
         if (i > furthest)
             furthest = i;

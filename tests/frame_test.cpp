@@ -1,6 +1,7 @@
-// The shared object as a program sees it: its exports, its dependencies, and
-// the conventions every checker keeps (answers of exactly 0 or 1, input
-// never written).
+// SPDX-License-Identifier: MIT
+// The shared objects as a program sees them: their exports, their
+// dependencies, and the conventions every checker keeps (answers of exactly
+// 0 or 1, input never written).
 #include <dlfcn.h>
 #include <stdio.h>
 
@@ -24,6 +25,28 @@ const std::set<std::string> expected_exports = {
     "probo_authority_and_path", "probo_proxy", "probo_noproxy",
 };
 
+const std::set<std::string> expected_explain_exports = {
+    "probo_explain_fqdn", "probo_explain_int", "probo_explain_int_with_suffix",
+    "probo_explain_user_name", "probo_explain_ipv4", "probo_explain_ipv4_with_cidr",
+    "probo_explain_ipv4_allow_cidr", "probo_explain_ipv6", "probo_explain_ipv6_with_cidr",
+    "probo_explain_ipv6_allow_cidr", "probo_explain_uri_authority",
+    "probo_explain_uri_path_abempty", "probo_explain_path_abempty",
+    "probo_explain_authority_and_path", "probo_explain_proxy", "probo_explain_noproxy",
+    "probo_reason_name", "probo_reason_message",
+};
+
+// Each shared object the build makes, with what it must show.
+struct shared_object {
+    const char *file;
+    const char *soname;
+    const std::set<std::string> *exports;
+};
+
+const shared_object shared_objects[] = {
+    {PROBO_LIBRARY_FILE, "libprobo.so.1", &expected_exports},
+    {PROBO_EXPLAIN_LIBRARY_FILE, "libprobo-explain.so.1", &expected_explain_exports},
+};
+
 std::vector<std::string> run_lines(const std::string &command)
 {
     std::vector<std::string> lines;
@@ -41,38 +64,43 @@ std::vector<std::string> run_lines(const std::string &command)
     return lines;
 }
 
-TEST(SharedObject, ExportsExactlyTheCheckersWithoutVersions)
+TEST(SharedObject, ExportsExactlyItsFunctionsWithoutVersions)
 {
-    std::set<std::string> exported;
-    for (const auto &line :
-         run_lines(std::string(PROBO_NM) + " -D --defined-only '" + PROBO_LIBRARY_FILE + "'")) {
-        std::istringstream fields(line);
-        std::string address, type, name;
-        fields >> address >> type >> name;
-        EXPECT_EQ(type, "T") << line;
-        EXPECT_EQ(name.find('@'), std::string::npos) << "versioned symbol: " << line;
-        exported.insert(name);
+    for (const auto &object : shared_objects) {
+        std::set<std::string> exported;
+        for (const auto &line :
+             run_lines(std::string(PROBO_NM) + " -D --defined-only '" + object.file + "'")) {
+            std::istringstream fields(line);
+            std::string address, type, name;
+            fields >> address >> type >> name;
+            EXPECT_EQ(type, "T") << line;
+            EXPECT_EQ(name.find('@'), std::string::npos) << "versioned symbol: " << line;
+            exported.insert(name);
+        }
+        EXPECT_EQ(exported, *object.exports) << object.file;
     }
-    EXPECT_EQ(exported, expected_exports);
 }
 
 TEST(SharedObject, IsBuiltForTheTarget)
 {
-    std::string machine, data;
-    for (const auto &line : run_lines(std::string(PROBO_READELF) + " -h '" + PROBO_LIBRARY_FILE + "'")) {
-        if (line.find("Machine:") != std::string::npos)
-            machine = line.substr(line.find(':') + 1);
-        else if (line.find("Data:") != std::string::npos)
-            data = line.substr(line.find(':') + 1);
-    }
-    EXPECT_NE(machine.find(PROBO_ELF_MACHINE), std::string::npos) << machine;
-    // The object is in the byte order of the program that runs these tests
-    // (big-endian on s390x), so the suite proves the checkers in that order.
+    for (const auto &object : shared_objects) {
+        std::string machine, data;
+        for (const auto &line :
+             run_lines(std::string(PROBO_READELF) + " -h '" + object.file + "'")) {
+            if (line.find("Machine:") != std::string::npos)
+                machine = line.substr(line.find(':') + 1);
+            else if (line.find("Data:") != std::string::npos)
+                data = line.substr(line.find(':') + 1);
+        }
+        EXPECT_NE(machine.find(PROBO_ELF_MACHINE), std::string::npos) << machine;
+        // The object is in the byte order of the program that runs these tests
+        // (big-endian on s390x), so the suite proves the checkers in that order.
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    EXPECT_NE(data.find("big endian"), std::string::npos) << data;
+        EXPECT_NE(data.find("big endian"), std::string::npos) << data;
 #else
-    EXPECT_NE(data.find("little endian"), std::string::npos) << data;
+        EXPECT_NE(data.find("little endian"), std::string::npos) << data;
 #endif
+    }
 }
 
 TEST(SharedObject, NeedsOnlyGlibcAndHasItsSoname)
@@ -80,25 +108,28 @@ TEST(SharedObject, NeedsOnlyGlibcAndHasItsSoname)
 #ifdef PROBO_SANITIZED
     GTEST_SKIP() << "a sanitizer build links the sanitizer runtimes into the library";
 #endif
-    std::vector<std::string> needed;
-    std::string soname;
-    for (const auto &line : run_lines(std::string(PROBO_READELF) + " -d '" + PROBO_LIBRARY_FILE + "'")) {
-        const auto open = line.find('[');
-        const auto close = line.rfind(']');
-        if (open == std::string::npos || close == std::string::npos)
-            continue;
-        const std::string value = line.substr(open + 1, close - open - 1);
-        if (line.find("(NEEDED)") != std::string::npos)
-            needed.push_back(value);
-        else if (line.find("(SONAME)") != std::string::npos)
-            soname = value;
+    for (const auto &object : shared_objects) {
+        std::vector<std::string> needed;
+        std::string soname;
+        for (const auto &line :
+             run_lines(std::string(PROBO_READELF) + " -d '" + object.file + "'")) {
+            const auto open = line.find('[');
+            const auto close = line.rfind(']');
+            if (open == std::string::npos || close == std::string::npos)
+                continue;
+            const std::string value = line.substr(open + 1, close - open - 1);
+            if (line.find("(NEEDED)") != std::string::npos)
+                needed.push_back(value);
+            else if (line.find("(SONAME)") != std::string::npos)
+                soname = value;
+        }
+        EXPECT_EQ(soname, object.soname);
+        EXPECT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"), needed.end())
+            << object.file;
+        for (const auto &library : needed)
+            EXPECT_TRUE(library == "libc.so.6" || library == PROBO_DYNAMIC_LOADER)
+                << object.file << " needs " << library;
     }
-    EXPECT_EQ(soname, "libprobo.so.1");
-    EXPECT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"), needed.end());
-    ASSERT_FALSE(needed.empty());
-    for (const auto &library : needed)
-        EXPECT_TRUE(library == "libc.so.6" || library == PROBO_DYNAMIC_LOADER)
-            << "needs " << library;
 }
 
 TEST(SharedObject, InternalRoutinesAreHidden)
