@@ -1,10 +1,13 @@
 #!/bin/sh
 # Installs the build tree into a scratch prefix (and once through DESTDIR),
 # then builds and runs a C program through pkg-config and a CMake project
-# through find_package(probo), and checks the installed probo-check.
-#   check.sh BUILD_DIR SOURCE_DIR SCRATCH_DIR
+# through find_package(probo), and checks the installed probo-check. With
+# STATIC set to ON (the tree was built with PROBO_BUILD_STATIC) it also
+# links programs with the static archives, through pkg-config --static and
+# through the CMake package's static targets.
+#   check.sh BUILD_DIR SOURCE_DIR SCRATCH_DIR [STATIC]
 set -eu
-build=$1 source=$2 scratch=$3
+build=$1 source=$2 scratch=$3 static=${4:-OFF}
 rm -rf "$scratch"
 mkdir -p "$scratch"
 prefix=$scratch/prefix
@@ -38,6 +41,29 @@ cmake -S "$source/tests/install" -B "$scratch/cmake-consumer" -DCMAKE_PREFIX_PAT
       -DCMAKE_BUILD_RPATH="$prefix/lib" >"$scratch/cmake-consumer.log"
 cmake --build "$scratch/cmake-consumer" >>"$scratch/cmake-consumer.log"
 "$scratch/cmake-consumer/consumer"
+
+# The static archives: a wholly static program through pkg-config --static,
+# and a CMake project linking the static targets; neither needs a libprobo
+# shared object at run time.
+if [ "$static" = ON ]; then
+  test -e "$prefix/lib/libprobo.a"
+  # shellcheck disable=SC2046
+  cc -static -std=c99 -Wall -Wextra -Werror -pedantic -o "$scratch/c-static-consumer" \
+     "$source/tests/install/consumer.c" $(pkg-config --static --cflags --libs libprobo)
+  "$scratch/c-static-consumer"
+  if readelf -d "$scratch/c-static-consumer" | grep -q NEEDED; then
+    echo "the static consumer needs shared objects"; exit 1
+  fi
+  cmake -S "$source/tests/install" -B "$scratch/cmake-static-consumer" -DCMAKE_PREFIX_PATH="$prefix" \
+        -DPROBO_CONSUMER_STATIC=ON >"$scratch/cmake-static-consumer.log"
+  cmake --build "$scratch/cmake-static-consumer" >>"$scratch/cmake-static-consumer.log"
+  for program in "$scratch/cmake-static-consumer/consumer"; do
+    if readelf -d "$program" | grep -q 'NEEDED.*libprobo'; then
+      echo "$program needs a libprobo shared object"; exit 1
+    fi
+    "$program"
+  done
+fi
 
 # The installed command, as a script would run it.
 sh "$source/tests/probo_check_test.sh" "$prefix/bin/probo-check"
