@@ -274,8 +274,9 @@ int check_user_name(Report &r, const char *text)
 
 PROBO_EXPORT int PROBO_CHECKER(fqdn)(const char *text PROBO_WHY)
 {
-    report r(text);
-    return r.finish(check_host_name(r, text) PROBO_WHY_ARG);
+    const report::bounded<max_host_name> bounded(text);
+    report r(bounded.data());
+    return r.finish(check_host_name(r, bounded.data()) PROBO_WHY_ARG);
 }
 
 PROBO_EXPORT int PROBO_CHECKER(int)(const char *value, const char *min, const char *max PROBO_WHY)

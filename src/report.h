@@ -17,6 +17,7 @@
 #define PROBO_REPORT_H
 
 #include <stddef.h>
+#include <string.h>
 
 #include "probo-explain.h"
 
@@ -53,6 +54,17 @@ public:
 
     template <class Answer>
     static constexpr Answer finish(Answer answer) { return answer; }
+
+    // The text a checker with a length limit reads: the caller's own.
+    template <size_t Limit>
+    class bounded {
+    public:
+        explicit constexpr bounded(const char *text) : text_(text) {}
+        constexpr const char *data() const { return text_; }
+
+    private:
+        const char *text_;
+    };
 };
 
 // The twins' report: the earliest rejection wins, so a checker that looks
@@ -147,6 +159,31 @@ public:
         }
     }
     int reject_furthest() { return reject(best_reason_, best_at_); }
+
+    // The text a checker with a length limit reads.  A text over the limit
+    // is rejected at the limit unless something before it is wrong, so only
+    // its first Limit + 1 bytes matter: they are read from a copy on the
+    // stack, and the work stays bounded whatever the caller passed.  The
+    // copy starts where the text does, so offsets are the same in both.
+    template <size_t Limit>
+    class bounded {
+    public:
+        explicit bounded(const char *text) : text_(text)
+        {
+            if (text != nullptr && strnlen(text, Limit + 1) > Limit) {
+                memcpy(head_, text, Limit + 1);
+                head_[Limit + 1] = '\0';
+                text_ = head_;
+            }
+        }
+        bounded(const bounded &) = delete;
+        bounded &operator=(const bounded &) = delete;
+        const char *data() const { return text_; }
+
+    private:
+        const char *text_;
+        char head_[Limit + 2];
+    };
 
     template <class Answer>
     Answer finish(Answer answer, probo_explanation *why) const

@@ -477,8 +477,9 @@ int check_noproxy(Report &r, const char *text)
 
 PROBO_EXPORT int PROBO_CHECKER(uri_authority)(const char *text, bool require_port PROBO_WHY)
 {
-    report r(text);
-    return r.finish(check_authority(r, text, require_port) PROBO_WHY_ARG);
+    const report::bounded<max_authority> bounded(text);
+    report r(bounded.data());
+    return r.finish(check_authority(r, bounded.data(), require_port) PROBO_WHY_ARG);
 }
 
 PROBO_EXPORT bool PROBO_CHECKER(uri_path_abempty)(const char *text PROBO_WHY)
@@ -506,6 +507,7 @@ PROBO_EXPORT int PROBO_CHECKER(proxy)(const char *text PROBO_WHY)
 
 PROBO_EXPORT int PROBO_CHECKER(noproxy)(const char *text PROBO_WHY)
 {
-    report r(text);
-    return r.finish(check_noproxy(r, text) PROBO_WHY_ARG);
+    const report::bounded<max_noproxy> bounded(text);
+    report r(bounded.data());
+    return r.finish(check_noproxy(r, bounded.data()) PROBO_WHY_ARG);
 }
