@@ -1,22 +1,33 @@
-// Every checker over a fixed set of realistic inputs, beside the peers a
-// user would otherwise reach for: glibc's inet_pton, Boost.URL's parsers,
-// and the regular expressions one would write, with std::regex and RE2.
+// SPDX-License-Identifier: MIT
+// Every checker over cold streams of generated values, beside the peers a
+// user would otherwise reach for: glibc's inet_pton and strlen, Boost.URL's
+// parsers, and the regular expressions one would write, with std::regex and
+// RE2.
 //
 // Names are FAMILY/IMPLEMENTATION; bench/report groups them by family and
-// compares each checker with the fastest peer of its family.  Each
-// iteration checks one input, cycling through the set, so the time per
-// iteration is the time per call.
+// sets each checker beside its peers.  Each iteration checks one value.  A
+// pass visits every value of the stream once, in an order shuffled afresh
+// for every pass (the shuffle is not timed), so no order repeats within a
+// run and no branch predictor can learn the stream.  "warm:" names cycle
+// the first warm_size values of the same stream in a fixed order instead:
+// the flattering figure, shown only beside the cold one.
 #include <arpa/inet.h>
+#include <string.h>
 
 #include <probo.h>
 
-#include <boost/url/parse.hpp>
 #include <boost/url/ipv4_address.hpp>
 #include <boost/url/ipv6_address.hpp>
+#include <boost/url/parse.hpp>
 #include <re2/re2.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <numeric>
 #include <regex>
 #include <string>
 #include <vector>
@@ -27,42 +38,110 @@ namespace {
 
 using namespace probo_bench;
 
-// Runs check over the arguments in turn, one per iteration.
-template <typename Arg, typename F>
-void over(benchmark::State &state, const std::vector<Arg> &args, F check)
+// One value as the checkers (a C string) and the peers (bytes and a size)
+// take it.
+struct text {
+    const char *data;
+    size_t size;
+};
+
+// The values of a stream, NUL-terminated, one after another in one block,
+// so every implementation reads the same bytes at the same addresses.
+class stream {
+public:
+    explicit stream(const std::vector<std::string> &values)
+    {
+        size_t total = 0;
+        for (const auto &v : values)
+            total += v.size() + 1;
+        arena_.reset(new char[total]);
+        char *p = arena_.get();
+        for (const auto &v : values) {
+            memcpy(p, v.c_str(), v.size() + 1);
+            texts_.push_back({p, v.size()});
+            p += v.size() + 1;
+        }
+    }
+    size_t size() const { return texts_.size(); }
+    const text &operator[](size_t i) const { return texts_[i]; }
+
+private:
+    std::unique_ptr<char[]> arena_;
+    std::vector<text> texts_;
+};
+
+// The orders of all passes come from one generator that only moves on, so
+// no two passes of a run, in one benchmark or across them, see the same.
+std::mt19937_64 &order_generator()
 {
-    const size_t n = args.size();
+    static std::mt19937_64 rng(20261223);
+    return rng;
+}
+
+// The share of a stream an implementation accepts, reported beside its time
+// (counted before the timed loop), so that a peer's different language shows.
+template <typename F>
+double accepted_share(const stream &s, size_t n, F check)
+{
+    size_t accepted = 0;
+    for (size_t i = 0; i < n; ++i)
+        accepted += check(s[i]) ? 1 : 0;
+    return static_cast<double>(accepted) / static_cast<double>(n);
+}
+
+template <typename F>
+void cold(benchmark::State &state, const stream &s, F check)
+{
+    const size_t n = s.size();
+    state.counters["accepted"] = accepted_share(s, n, check);
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::shuffle(order.begin(), order.end(), order_generator());
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(check(args[i]));
+        benchmark::DoNotOptimize(check(s[order[i]]));
+        if (++i == n) {
+            state.PauseTiming();
+            std::shuffle(order.begin(), order.end(), order_generator());
+            i = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+template <typename F>
+void warm(benchmark::State &state, const stream &s, F check)
+{
+    const size_t n = std::min(warm_size, s.size());
+    state.counters["accepted"] = accepted_share(s, n, check);
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(check(s[i]));
         if (++i == n)
             i = 0;
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
-// The inputs as the C strings the checkers take.
-std::vector<const char *> c_strings(const std::vector<std::string> &inputs)
+// Registers FAMILY/IMPL over the cold stream, and warm:FAMILY/IMPL over its
+// warm set.
+template <typename F>
+void add(const std::string &family, const char *impl, const stream &s, F check, bool with_warm = true)
 {
-    std::vector<const char *> texts;
-    for (const auto &s : inputs)
-        texts.push_back(s.c_str());
-    return texts;
+    const std::string name = family + "/" + impl;
+    benchmark::RegisterBenchmark(name.c_str(), [&s, check](benchmark::State &st) { cold(st, s, check); });
+    if (with_warm)
+        benchmark::RegisterBenchmark(("warm:" + name).c_str(),
+                                     [&s, check](benchmark::State &st) { warm(st, s, check); });
 }
 
-// The checkers take C strings; the peers take the strings themselves.
-#define PROBO_BENCH(name, inputs, ...)                                                            \
-    static void name(benchmark::State &state) { over(state, c_strings(inputs()), __VA_ARGS__); } \
-    BENCHMARK(name)
-#define PEER_BENCH(name, inputs, ...)                                             \
-    static void name(benchmark::State &state) { over(state, inputs(), __VA_ARGS__); } \
-    BENCHMARK(name)
-
-template <std::vector<std::string> (*make)()>
-const std::vector<std::string> &cached()
+// Streams live for the whole run; the benchmarks hold references to them.
+const stream &keep(const std::vector<std::string> &values)
 {
-    static const std::vector<std::string> inputs = make();
-    return inputs;
+    static std::vector<std::unique_ptr<stream>> all;
+    all.emplace_back(new stream(values));
+    return *all.back();
 }
 
 // ---- Regular expressions a user would write, compiled once --------------------
@@ -79,166 +158,217 @@ const char *const noproxy_re =
     "(\\.?[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*|[0-9A-Fa-f:.]+(%[A-Za-z0-9]+)?(/[0-9]{1,3})?)"
     "(,(\\.?[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*|[0-9A-Fa-f:.]+(%[A-Za-z0-9]+)?(/[0-9]{1,3})?))*";
 
-const std::regex &std_re(const char *pattern)
-{
-    // One compiled expression per pattern, made before the timed loop.
-    static std::vector<std::pair<const char *, std::regex>> cache;
-    for (const auto &entry : cache)
-        if (entry.first == pattern)
-            return entry.second;
-    cache.emplace_back(pattern, std::regex(pattern, std::regex::ECMAScript | std::regex::optimize));
-    return cache.back().second;
-}
+// The peers that match an expression, each holding its compiled form.
+struct std_regex_peer {
+    std::shared_ptr<const std::regex> re;
+    explicit std_regex_peer(const char *pattern)
+        : re(std::make_shared<const std::regex>(pattern, std::regex::ECMAScript | std::regex::optimize))
+    {
+    }
+    bool operator()(const text &t) const { return std::regex_match(t.data, t.data + t.size, *re); }
+};
 
-const RE2 &re2(const char *pattern)
-{
-    static std::vector<std::pair<const char *, RE2 *>> cache;
-    for (const auto &entry : cache)
-        if (entry.first == pattern)
-            return *entry.second;
-    cache.emplace_back(pattern, new RE2(pattern));
-    return *cache.back().second;
-}
-
-template <const char *const *pattern>
-bool std_regex_match(const std::string &s)
-{
-    static const std::regex &re = std_re(*pattern);
-    return std::regex_match(s, re);
-}
-
-template <const char *const *pattern>
-bool re2_match(const std::string &s)
-{
-    static const RE2 &re = re2(*pattern);
-    return RE2::FullMatch(s, re);
-}
+struct re2_peer {
+    std::shared_ptr<const RE2> re;
+    explicit re2_peer(const char *pattern) : re(std::make_shared<const RE2>(pattern)) {}
+    bool operator()(const text &t) const { return RE2::FullMatch(re2::StringPiece(t.data, t.size), *re); }
+};
 
 const char *const size_units[] = {"", "k", "M", "G", nullptr};
 const char *const long_units[] = {"", "kilobytes", "megabytes", "gigabytes", "k", "M", "G", nullptr};
 
+// A no-proxy entry as probo_noproxy judges it, through the same exported
+// checks: the baseline that the list check is measured against.
+bool noproxy_entry_accepted(const char *entry, size_t length)
+{
+    if (length >= 1 && length <= 255 && probo_fqdn(entry[0] == '.' ? entry + 1 : entry) != 0)
+        return true;
+    return probo_ipv6_allow_cidr(entry) != 0 || probo_ipv4_allow_cidr(entry) != 0;
+}
+
+// A list cut into its entries ahead of time, each NUL-terminated in place.
+struct split_list {
+    std::string bytes;
+    std::vector<text> entries;
+
+    explicit split_list(const std::string &list) : bytes(list)
+    {
+        size_t start = 0;
+        for (size_t i = 0; i <= bytes.size(); ++i)
+            if (i == bytes.size() || bytes[i] == ',') {
+                entries.push_back({nullptr, i - start});
+                bytes[i] = '\0';
+                start = i + 1;
+            }
+        start = 0;
+        for (auto &e : entries) {
+            e.data = bytes.data() + start;
+            start += e.size + 1;
+        }
+    }
+};
+
+template <typename T, typename F>
+void cold_over(benchmark::State &state, const std::vector<T> &items, size_t bytes, F check)
+{
+    std::vector<uint32_t> order(items.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::shuffle(order.begin(), order.end(), order_generator());
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(check(items[order[i]]));
+        if (++i == items.size()) {
+            state.PauseTiming();
+            std::shuffle(order.begin(), order.end(), order_generator());
+            i = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+// Long texts of one size: as many distinct ones as fit in a few MiB.
+size_t long_count(size_t bytes, size_t most) { return std::max<size_t>(4, std::min(most, (4u << 20) / bytes)); }
+
+void register_all()
+{
+    using std::string;
+
+    // ---- Host names -------------------------------------------------------------
+    const stream &names = keep(host_name_inputs());
+    add("fqdn", "probo", names, [](const text &t) { return probo_fqdn(t.data); });
+    add("fqdn", "RE2", names, re2_peer(host_name_re));
+    add("fqdn", "std::regex", names, std_regex_peer(host_name_re));
+
+    // ---- Integers -------------------------------------------------------------
+    const stream &ints = keep(int_inputs());
+    add("int", "probo", ints, [](const text &t) { return probo_int(t.data, "-10000", "65535"); });
+    add("int_with_suffix", "probo", ints,
+        [](const text &t) { return probo_int_with_suffix(t.data, "-10000", "65535", size_units); });
+    add("int_with_suffix_long_bounds", "probo", ints, [](const text &t) {
+        return probo_int_with_suffix(t.data, "-100000000000000000000000000000", "999999999999999999999999999999",
+                                     long_units);
+    });
+
+    // ---- User names -----------------------------------------------------------
+    const stream &users = keep(user_name_inputs());
+    add("user_name", "probo", users, [](const text &t) { return probo_user_name(t.data); });
+    add("user_name", "RE2", users, re2_peer(user_name_re));
+    add("user_name", "std::regex", users, std_regex_peer(user_name_re));
+
+    // ---- IPv4 -----------------------------------------------------------------
+    const stream &v4 = keep(ipv4_inputs());
+    add("ipv4", "probo", v4, [](const text &t) { return probo_ipv4(t.data); });
+    add("ipv4", "inet_pton", v4, [](const text &t) {
+        unsigned char out[4];
+        return inet_pton(AF_INET, t.data, out);
+    });
+    add("ipv4", "Boost.URL", v4, [](const text &t) {
+        return boost::urls::parse_ipv4_address(boost::core::string_view(t.data, t.size)).has_value();
+    });
+    add("ipv4", "RE2", v4, re2_peer(ipv4_re));
+    add("ipv4", "std::regex", v4, std_regex_peer(ipv4_re));
+    const stream &v4c = keep(ipv4_cidr_inputs());
+    add("ipv4_with_cidr", "probo", v4c, [](const text &t) { return probo_ipv4_with_cidr(t.data); });
+    add("ipv4_allow_cidr", "probo", v4c, [](const text &t) { return probo_ipv4_allow_cidr(t.data); });
+
+    // ---- IPv6 -----------------------------------------------------------------
+    const stream &v6 = keep(ipv6_inputs());
+    add("ipv6", "probo", v6, [](const text &t) { return probo_ipv6(t.data); });
+    add("ipv6", "inet_pton", v6, [](const text &t) {
+        unsigned char out[16];
+        return inet_pton(AF_INET6, t.data, out);
+    });
+    add("ipv6", "Boost.URL", v6, [](const text &t) {
+        return boost::urls::parse_ipv6_address(boost::core::string_view(t.data, t.size)).has_value();
+    });
+    const stream &v6c = keep(ipv6_cidr_inputs());
+    add("ipv6_with_cidr", "probo", v6c, [](const text &t) { return probo_ipv6_with_cidr(t.data); });
+    add("ipv6_allow_cidr", "probo", v6c, [](const text &t) { return probo_ipv6_allow_cidr(t.data); });
+
+    // ---- URI authority, paths, proxies --------------------------------------------
+    const stream &auth = keep(authority_inputs());
+    add("uri_authority", "probo", auth, [](const text &t) { return probo_uri_authority(t.data, false); });
+    add("uri_authority", "Boost.URL", auth, [](const text &t) {
+        return boost::urls::parse_authority(boost::core::string_view(t.data, t.size)).has_value();
+    });
+    const stream &paths = keep(path_inputs());
+    add("uri_path_abempty", "probo", paths, [](const text &t) { return probo_uri_path_abempty(t.data); });
+    add("path_abempty", "probo", paths, [](const text &t) { return probo_path_abempty(t.data); });
+    const stream &aap = keep(authority_and_path_inputs());
+    add("authority_and_path", "probo", aap, [](const text &t) { return probo_authority_and_path(t.data); });
+    const stream &proxies = keep(proxy_inputs());
+    add("proxy", "probo", proxies, [](const text &t) { return probo_proxy(t.data); });
+
+    // ---- No-proxy lists -----------------------------------------------------------
+    const stream &lists = keep(noproxy_inputs());
+    add("noproxy", "probo", lists, [](const text &t) { return probo_noproxy(t.data); });
+    add("noproxy", "RE2", lists, re2_peer(noproxy_re));
+    add("noproxy", "std::regex", lists, std_regex_peer(noproxy_re));
+
+    // ---- Long texts -----------------------------------------------------------------
+    // A 4096-byte list as a whole, and the same lists' entries checked one by
+    // one with the checks the list check calls, cut ahead of time.
+    {
+        static const auto big = noproxy_lists(4096, 512);
+        static std::vector<split_list> cut;
+        cut.reserve(big.size());
+        for (const auto &l : big)
+            cut.emplace_back(l);
+        benchmark::RegisterBenchmark("noproxy_4096/probo", [](benchmark::State &st) {
+            cold_over(st, big, 4096, [](const string &l) { return probo_noproxy(l.c_str()); });
+        });
+        benchmark::RegisterBenchmark("noproxy_4096/entries", [](benchmark::State &st) {
+            cold_over(st, cut, 4096, [](const split_list &l) {
+                for (const text &e : l.entries)
+                    if (!noproxy_entry_accepted(e.data, e.size))
+                        return false;
+                return true;
+            });
+        });
+    }
+    // A 1 MiB path, beside strlen over the same text.
+    {
+        static const auto big = long_paths(1 << 20, 4);
+        benchmark::RegisterBenchmark("path_1MiB/probo", [](benchmark::State &st) {
+            cold_over(st, big, 1 << 20, [](const string &p) { return probo_uri_path_abempty(p.c_str()); });
+        });
+        benchmark::RegisterBenchmark("path_1MiB/strlen", [](benchmark::State &st) {
+            cold_over(st, big, 1 << 20, [](const string &p) { return strlen(p.c_str()); });
+        });
+    }
+
+    // ---- Growth: cost against input size ----------------------------------------------
+    for (size_t n : {16u, 256u, 4096u, 65536u, 1u << 20}) {
+        static std::deque<std::vector<string>> keep_paths;
+        keep_paths.push_back(long_paths(n, long_count(n, 8192)));
+        const auto &set = keep_paths.back();
+        benchmark::RegisterBenchmark(("growth/uri_path_abempty/" + std::to_string(n)).c_str(),
+                                     [&set](benchmark::State &st) {
+                                         cold_over(st, set, set[0].size(), [](const string &p) {
+                                             return probo_uri_path_abempty(p.c_str());
+                                         });
+                                     });
+    }
+    for (size_t n : {16u, 64u, 256u, 1024u, 4096u}) {
+        static std::deque<std::vector<string>> keep_lists;
+        keep_lists.push_back(noproxy_lists(n, long_count(n, 8192)));
+        const auto &set = keep_lists.back();
+        benchmark::RegisterBenchmark(("growth/noproxy/" + std::to_string(n)).c_str(), [&set](benchmark::State &st) {
+            cold_over(st, set, set[0].size(), [](const string &l) { return probo_noproxy(l.c_str()); });
+        });
+    }
+}
+
 }  // namespace
 
-// ---- Host names -----------------------------------------------------------------
-PROBO_BENCH(fqdn_probo, cached<host_name_inputs>, probo_fqdn)->Name("fqdn/probo");
-PEER_BENCH(fqdn_std_regex, cached<host_name_inputs>, std_regex_match<&host_name_re>)->Name("fqdn/std::regex");
-PEER_BENCH(fqdn_re2, cached<host_name_inputs>, re2_match<&host_name_re>)->Name("fqdn/RE2");
-
-// ---- Integers ---------------------------------------------------------------------
-PROBO_BENCH(int_probo, cached<int_inputs>, [](const char *t) { return probo_int(t, "-10000", "65535"); })
-    ->Name("int/probo");
-PROBO_BENCH(int_suffix_probo, cached<int_inputs>,
-            [](const char *t) { return probo_int_with_suffix(t, "-10000", "65535", size_units); })
-    ->Name("int_with_suffix/probo");
-PROBO_BENCH(int_long_bounds_probo, cached<int_inputs>, [](const char *t) {
-    return probo_int_with_suffix(t, "-100000000000000000000000000000", "999999999999999999999999999999",
-                                 long_units);
-})->Name("int_with_suffix_long_bounds/probo");
-
-// ---- User names -------------------------------------------------------------------
-PROBO_BENCH(user_probo, cached<user_name_inputs>, probo_user_name)->Name("user_name/probo");
-PEER_BENCH(user_std_regex, cached<user_name_inputs>, std_regex_match<&user_name_re>)->Name("user_name/std::regex");
-PEER_BENCH(user_re2, cached<user_name_inputs>, re2_match<&user_name_re>)->Name("user_name/RE2");
-
-// ---- IPv4 -------------------------------------------------------------------------
-PROBO_BENCH(ipv4_probo, cached<ipv4_inputs>, probo_ipv4)->Name("ipv4/probo");
-PROBO_BENCH(ipv4_inet_pton, cached<ipv4_inputs>, [](const char *t) {
-    unsigned char out[4];
-    return inet_pton(AF_INET, t, out);
-})->Name("ipv4/inet_pton");
-PEER_BENCH(ipv4_boost, cached<ipv4_inputs>,
-           [](const std::string &s) { return boost::urls::parse_ipv4_address(s).has_value(); })
-    ->Name("ipv4/Boost.URL");
-PEER_BENCH(ipv4_std_regex, cached<ipv4_inputs>, std_regex_match<&ipv4_re>)->Name("ipv4/std::regex");
-PEER_BENCH(ipv4_re2, cached<ipv4_inputs>, re2_match<&ipv4_re>)->Name("ipv4/RE2");
-PROBO_BENCH(ipv4_with_probo, cached<ipv4_cidr_inputs>, probo_ipv4_with_cidr)->Name("ipv4_with_cidr/probo");
-PROBO_BENCH(ipv4_allow_probo, cached<ipv4_cidr_inputs>, probo_ipv4_allow_cidr)->Name("ipv4_allow_cidr/probo");
-
-// ---- IPv6 -------------------------------------------------------------------------
-PROBO_BENCH(ipv6_probo, cached<ipv6_inputs>, probo_ipv6)->Name("ipv6/probo");
-PROBO_BENCH(ipv6_inet_pton, cached<ipv6_inputs>, [](const char *t) {
-    unsigned char out[16];
-    return inet_pton(AF_INET6, t, out);
-})->Name("ipv6/inet_pton");
-PEER_BENCH(ipv6_boost, cached<ipv6_inputs>,
-           [](const std::string &s) { return boost::urls::parse_ipv6_address(s).has_value(); })
-    ->Name("ipv6/Boost.URL");
-PROBO_BENCH(ipv6_with_probo, cached<ipv6_cidr_inputs>, probo_ipv6_with_cidr)->Name("ipv6_with_cidr/probo");
-PROBO_BENCH(ipv6_allow_probo, cached<ipv6_cidr_inputs>, probo_ipv6_allow_cidr)->Name("ipv6_allow_cidr/probo");
-
-// ---- URI authority, paths, proxies ------------------------------------------------
-PROBO_BENCH(authority_probo, cached<authority_inputs>,
-            [](const char *t) { return probo_uri_authority(t, false); })
-    ->Name("uri_authority/probo");
-PEER_BENCH(authority_boost, cached<authority_inputs>,
-           [](const std::string &s) { return boost::urls::parse_authority(s).has_value(); })
-    ->Name("uri_authority/Boost.URL");
-PROBO_BENCH(path_probo, cached<path_inputs>, probo_uri_path_abempty)->Name("uri_path_abempty/probo");
-PROBO_BENCH(path2_probo, cached<path_inputs>, probo_path_abempty)->Name("path_abempty/probo");
-PROBO_BENCH(aap_probo, cached<authority_and_path_inputs>, probo_authority_and_path)
-    ->Name("authority_and_path/probo");
-PROBO_BENCH(proxy_probo, cached<proxy_inputs>, probo_proxy)->Name("proxy/probo");
-
-// ---- No-proxy lists ---------------------------------------------------------------
-PROBO_BENCH(noproxy_probo, cached<noproxy_inputs>, probo_noproxy)->Name("noproxy/probo");
-PEER_BENCH(noproxy_std_regex, cached<noproxy_inputs>, std_regex_match<&noproxy_re>)->Name("noproxy/std::regex");
-PEER_BENCH(noproxy_re2, cached<noproxy_inputs>, re2_match<&noproxy_re>)->Name("noproxy/RE2");
-
-static void noproxy_4096(benchmark::State &state)
+int main(int argc, char **argv)
 {
-    const std::string list = noproxy_list(4096);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(probo_noproxy(list.c_str()));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * list.size()));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    register_all();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
-BENCHMARK(noproxy_4096)->Name("noproxy_4096_bytes/probo");
-
-// ---- Growth: cost against input size ----------------------------------------------
-
-static void growth_path(benchmark::State &state)
-{
-    std::string path;
-    while (path.size() < static_cast<size_t>(state.range(0)))
-        path += "/segment%20";
-    path.resize(static_cast<size_t>(state.range(0)));
-    if (path.back() == '%' || path[path.size() - 2] == '%')
-        path.replace(path.size() - 2, 2, "ab");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(probo_uri_path_abempty(path.c_str()));
-    state.SetComplexityN(state.range(0));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
-}
-BENCHMARK(growth_path)->Name("growth/uri_path_abempty")->RangeMultiplier(8)->Range(16, 1 << 20)
-    ->Complexity(benchmark::oN);
-
-static void growth_noproxy(benchmark::State &state)
-{
-    const std::string list = noproxy_list(static_cast<size_t>(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(probo_noproxy(list.c_str()));
-    state.SetComplexityN(state.range(0));
-}
-BENCHMARK(growth_noproxy)->Name("growth/noproxy")->RangeMultiplier(4)->Range(16, 4096)
-    ->Complexity(benchmark::oN);
-
-static void growth_fqdn(benchmark::State &state)
-{
-    generator g(14);
-    const std::string name = g.host_name(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(probo_fqdn(name.c_str()));
-    state.SetComplexityN(state.range(0));
-}
-BENCHMARK(growth_fqdn)->Name("growth/fqdn")->DenseRange(15, 255, 48)->Complexity(benchmark::oN);
-
-static void growth_int(benchmark::State &state)
-{
-    const std::string digits(static_cast<size_t>(state.range(0)), '7');
-    const std::string max(static_cast<size_t>(state.range(0)), '9');
-    for (auto _ : state)
-        benchmark::DoNotOptimize(probo_int(digits.c_str(), "0", max.c_str()));
-    state.SetComplexityN(state.range(0));
-}
-BENCHMARK(growth_int)->Name("growth/int")->RangeMultiplier(8)->Range(8, 1 << 18)->Complexity(benchmark::oN);
-
-BENCHMARK_MAIN();
