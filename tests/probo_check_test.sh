@@ -1,6 +1,8 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The probo-check command as a shell script uses it: exit status 0, 1 and 2,
-# rejections reported by position without the value, standard input mode.
+# rejections reported by position, byte and reason without the value, JSON
+# output, GNU option forms, standard input mode.
 #   probo_check_test.sh PATH/TO/probo-check
 # PROBO_RUNNER, when set, is the command that runs it (an emulator).
 set -u
@@ -29,6 +31,10 @@ stderr_has() {
 }
 stderr_lacks() {
   if grep -q -- "$1" "$err"; then echo "FAIL: '$1' must not appear in: $(cat "$err")"; failures=$((failures + 1)); fi
+}
+# stdout_is TEXT: the last run printed exactly TEXT (and a newline).
+stdout_is() {
+  [ "$(cat "$out")" = "$1" ] || { echo "FAIL: expected output '$1', got: $(cat "$out")"; failures=$((failures + 1)); }
 }
 
 scratch=$(mktemp -d)
@@ -64,14 +70,63 @@ expect 0 -- proxy http://h:3128
 expect 0 -- noproxy "localhost,.example.com,10.0.0.0/8"
 expect 1 -- noproxy "a,,b"
 
-# Rejections name the position, never the value (it may be a password).
+# Rejections name the position, the byte (counted from 1) and the reason.
+expect 1 -- ipv4 192.0.2.1 10.0.0.256 10.0.0
+[ "$(sed -n 1p "$err")" = "probo-check: argument 2: rejected at byte 10: an IPv4 number is greater than 255 (octet-too-large)" ] ||
+  { echo "FAIL: message: $(cat "$err")"; failures=$((failures + 1)); }
+# A value that ends too early is reported at the byte after its last.
+stderr_has "^probo-check: argument 3: rejected at byte 7: .* ([a-z0-9-]*)$"
+[ "$(wc -l <"$err")" -eq 2 ] || { echo "FAIL: expected two messages: $(cat "$err")"; failures=$((failures + 1)); }
+expect 1 -- noproxy "a,,b"
+stderr_has "argument 1: rejected at byte 3: "
+expect 1 -- user-name Abc
+stderr_has "argument 1: rejected at byte 1: "
+
+# A password in a value appears nowhere, whatever goes wrong: rejections in
+# either format, a line of standard input, a value taken for the kind or for
+# an option.
+secret=Pa55w0rd-x7
+printf 'http://u:%s@h:1\nhttp://u:%s@h\n' "$secret" "$secret" >"$scratch/secret"
+for run in "proxy http://h:1 http://user:$secret@h ftp://h:21" \
+           "--format=json proxy http://user:$secret@h:99999 http://user:$secret@h:1" \
+           "uri-authority u:$secret\"@h" "noproxy a,u:$secret@h" "proxy -" "--format=json proxy -" \
+           "http://u:$secret@h:1" "-- u:$secret@h" "proxy --$secret" "-$secret proxy x"; do
+  # shellcheck disable=SC2086
+  $runner "$tool" $run <"$scratch/secret" >"$out" 2>"$err"
+  if grep -q -- "$secret" "$out" "$err"; then
+    echo "FAIL: probo-check $run printed the password: $(cat "$out" "$err")"; failures=$((failures + 1))
+  fi
+  [ -s "$out" ] || [ -s "$err" ] || { echo "FAIL: probo-check $run printed nothing"; failures=$((failures + 1)); }
+done
 expect 1 -- proxy http://h:1 http://user:s3cret@h ftp://h:21
-stderr_has "argument 2"
-stderr_has "argument 3"
+stderr_has "argument 2: rejected at byte 21: "
+stderr_has "argument 3: "
 stderr_lacks "argument 1:"
-stderr_lacks "s3cret"
 expect 1 -- -q proxy http://user:s3cret@h
 test -s "$err" && { echo "FAIL: -q printed: $(cat "$err")"; failures=$((failures + 1)); }
+expect 1 -- --quiet --format=json proxy http://user:s3cret@h
+test -s "$out" && { echo "FAIL: -q printed: $(cat "$out")"; failures=$((failures + 1)); }
+
+# --format=json: one object per value on standard output, nothing on
+# standard error; values from standard input carry their line.
+printf '192.0.2.1\n10.0.0.256\n' >"$scratch/two"
+expect 1 "$scratch/two" -- --format=json ipv4 10.0.0.256 - 1.2.3.4
+stdout_is '{"position":1,"accepted":false,"offset":9,"reason":"octet-too-large","message":"an IPv4 number is greater than 255"}
+{"position":2,"line":1,"accepted":true,"offset":null,"reason":null,"message":null}
+{"position":2,"line":2,"accepted":false,"offset":9,"reason":"octet-too-large","message":"an IPv4 number is greater than 255"}
+{"position":3,"accepted":true,"offset":null,"reason":null,"message":null}'
+test -s "$err" && { echo "FAIL: JSON mode wrote to stderr: $(cat "$err")"; failures=$((failures + 1)); }
+# Every reason name and message is valid inside a JSON string.
+expect 1 -- --format json noproxy "a,,b" "" "x y" "$(printf '\001')" "a,1.2.3.4/33,[::1]"
+if [ -x /usr/bin/python3 ]; then
+  /usr/bin/python3 -c '
+import json, sys
+for line in open(sys.argv[1]):
+    o = json.loads(line)
+    assert list(o) == ["position", "accepted", "offset", "reason", "message"], o
+    assert o["accepted"] == (o["reason"] is None), o
+' "$out" || { echo "FAIL: not JSON lines: $(cat "$out")"; failures=$((failures + 1)); }
+fi
 
 # Standard input: one value per line, the newline not part of it.
 printf '192.0.2.1\n10.0.0.256\n\n127.0.0.1' >"$scratch/in"
@@ -84,15 +139,52 @@ printf '192.0.2.1\n127.0.0.1\n' >"$scratch/good"
 expect 0 "$scratch/good" -- ipv4 -
 expect 0 "$scratch/good" -- ipv4 1.2.3.4 -
 
-# Usage errors name the problem.
+# Standard input: a NUL byte ends no value; the line is rejected there.
+printf '1.2.3.4\000x\n' >"$scratch/nul"
+expect 1 "$scratch/nul" -- ipv4 -
+stderr_has "line 1: rejected at byte 8: "
+
+# GNU option forms: --opt=value, --opt value, unique abbreviations, bundled
+# short options, options before and after the kind; options end at the
+# first value, so a value may begin with '-'; negative numbers are values.
+expect 0 -- int --min=1 --max=512 --suffix=k --suffix=M 64M 1k
+expect 0 -- --min 1 int --max=512 --suffix= --suffix k 64 1k
+expect 1 -- int --min=1 --max=512 --suffix=k 64
+expect 0 -- int --mi=-10 --ma=-1 -- -1
+expect 0 -- int --min=-10 --max=-1 -10 -1
+expect 1 -- int --min -10 --max -1 -11 0
+stderr_has "argument 1: "
+stderr_has "argument 2: "
+expect 1 -- uri-authority --req h
+expect 1 -- ipv6 ::1 -q
+stderr_has "argument 2: "
+expect 1 -- -qq proxy http://h
+test -s "$err" && { echo "FAIL: -qq printed: $(cat "$err")"; failures=$((failures + 1)); }
+expect 0 -- -qV
+stdout_is "probo-check 1.2.0"
+expect 0 -- -Vq
+expect 0 -- fqdn --format=text -- -a.b
+
+# Usage errors name the problem, never repeat the argument.
 expect 2 -- nosuchkind x
 stderr_has "unknown kind"
 stderr_has "noproxy"
+stderr_lacks "nosuchkind"
 expect 2 -- int 5
 stderr_has "--min"
 expect 2 -- int --min 0 5
+expect 2 -- int --min=zero --max=1 0
+stderr_has "--min needs a decimal integer"
+expect 2 -- int --m=0 --max=1 0
 expect 2 -- ipv4 --bogus 1.2.3.4
-stderr_has "unknown option"
+stderr_has "argument 2 is an unknown"
+stderr_lacks "bogus"
+expect 2 -- --quiet=yes ipv4 1.2.3.4
+expect 2 -- -qx ipv4 1.2.3.4
+expect 2 -- --format=yaml ipv4 1.2.3.4
+stderr_has "'text' or 'json'"
+expect 2 -- ipv4 --format
+stderr_has "option --format needs a value"
 expect 2 -- ipv4
 stderr_has "no values"
 expect 2 -- ipv4 --min 0 1.2.3.4
@@ -100,6 +192,8 @@ expect 2 -- fqdn --require-port h
 expect 2 --
 expect 2 -- int --min
 expect 0 -- --help
+grep -q "^Usage: probo-check" "$out" || { echo "FAIL: --help: $(cat "$out")"; failures=$((failures + 1)); }
+expect 0 -- -qh
 expect 0 -- --version
 grep -q "probo-check 1.2.0" "$out" || { echo "FAIL: --version: $(cat "$out")"; failures=$((failures + 1)); }
 # After "--" everything is a value, a leading hyphen included.

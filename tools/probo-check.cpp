@@ -1,18 +1,24 @@
 // probo-check: the library's checkers on the command line, for shell scripts
 // and configuration tooling.
 //
-//   probo-check KIND [OPTIONS] VALUE...
+//   probo-check [OPTIONS] KIND [OPTIONS] VALUE...
 //
 // Exit status 0 when every value is accepted, 1 when any is rejected, 2 on a
-// usage error.  A rejected value is reported by its position only, never by
-// its text, since values may hold passwords.
+// usage error.  A rejected value is reported by its position, the byte where
+// it goes wrong and the reason, never by its text, since values may hold
+// passwords; for the same reason no usage error repeats an argument.
+//
+// Options are parsed with getopt_long in the POSIX order: they end at the
+// first value, so values may begin with '-'.  An argument of '-' and a digit
+// is a value (a negative number), and '-' alone reads values from standard
+// input.
+#include <getopt.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
-#include <probo.h>
+#include <probo-explain.h>
 
-#include <functional>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -24,93 +30,111 @@ constexpr int exit_usage = 2;
 
 const char *const program = "probo-check";
 
+enum class output { text, json };
+
 struct settings {
     std::string min, max;
     bool have_min = false, have_max = false;
     std::vector<std::string> suffixes;
+    std::vector<const char *> suffix_list;  // suffixes as the library takes them
     bool require_port = false;
     bool quiet = false;
+    output format = output::text;
 };
 
-using checker = std::function<int(const char *, const settings &)>;
+using explainer = int (*)(const char *, const settings &, probo_explanation *);
 
 struct kind {
     const char *name;
     const char *options;  // shown in the help text
-    checker check;
+    explainer explain;
 };
 
-const std::vector<kind> &kinds()
+int explain_int(const char *v, const settings &s, probo_explanation *why)
 {
-    static const std::vector<kind> all = {
-        {"fqdn", "", [](const char *v, const settings &) { return probo_fqdn(v); }},
-        {"int", "--min LO --max HI [--suffix S]...",
-         [](const char *v, const settings &s) {
-             if (s.suffixes.empty())
-                 return probo_int(v, s.min.c_str(), s.max.c_str());
-             std::vector<const char *> list;
-             for (const auto &suffix : s.suffixes)
-                 list.push_back(suffix.c_str());
-             list.push_back(nullptr);
-             return probo_int_with_suffix(v, s.min.c_str(), s.max.c_str(), list.data());
-         }},
-        {"user-name", "", [](const char *v, const settings &) { return probo_user_name(v); }},
-        {"ipv4", "", [](const char *v, const settings &) { return probo_ipv4(v); }},
-        {"ipv4-with-cidr", "", [](const char *v, const settings &) { return probo_ipv4_with_cidr(v); }},
-        {"ipv4-allow-cidr", "", [](const char *v, const settings &) { return probo_ipv4_allow_cidr(v); }},
-        {"ipv6", "", [](const char *v, const settings &) { return probo_ipv6(v); }},
-        {"ipv6-with-cidr", "", [](const char *v, const settings &) { return probo_ipv6_with_cidr(v); }},
-        {"ipv6-allow-cidr", "", [](const char *v, const settings &) { return probo_ipv6_allow_cidr(v); }},
-        {"uri-authority", "[--require-port]",
-         [](const char *v, const settings &s) { return probo_uri_authority(v, s.require_port); }},
-        {"uri-path-abempty", "",
-         [](const char *v, const settings &) { return probo_uri_path_abempty(v) ? 1 : 0; }},
-        {"path-abempty", "",
-         [](const char *v, const settings &) { return probo_path_abempty(v) ? 1 : 0; }},
-        {"authority-and-path", "",
-         [](const char *v, const settings &) { return probo_authority_and_path(v); }},
-        {"proxy", "", [](const char *v, const settings &) { return probo_proxy(v); }},
-        {"noproxy", "", [](const char *v, const settings &) { return probo_noproxy(v); }},
-    };
-    return all;
+    if (s.suffixes.empty())
+        return probo_explain_int(v, s.min.c_str(), s.max.c_str(), why);
+    return probo_explain_int_with_suffix(v, s.min.c_str(), s.max.c_str(), s.suffix_list.data(),
+                                         why);
 }
+
+#define PROBO_CHECK_PLAIN(function) \
+    [](const char *v, const settings &, probo_explanation *why) { return int(function(v, why)); }
+
+const kind kinds[] = {
+    {"fqdn", "", PROBO_CHECK_PLAIN(probo_explain_fqdn)},
+    {"int", "--min=LO --max=HI [--suffix=S]...", explain_int},
+    {"user-name", "", PROBO_CHECK_PLAIN(probo_explain_user_name)},
+    {"ipv4", "", PROBO_CHECK_PLAIN(probo_explain_ipv4)},
+    {"ipv4-with-cidr", "", PROBO_CHECK_PLAIN(probo_explain_ipv4_with_cidr)},
+    {"ipv4-allow-cidr", "", PROBO_CHECK_PLAIN(probo_explain_ipv4_allow_cidr)},
+    {"ipv6", "", PROBO_CHECK_PLAIN(probo_explain_ipv6)},
+    {"ipv6-with-cidr", "", PROBO_CHECK_PLAIN(probo_explain_ipv6_with_cidr)},
+    {"ipv6-allow-cidr", "", PROBO_CHECK_PLAIN(probo_explain_ipv6_allow_cidr)},
+    {"uri-authority", "[--require-port]",
+     [](const char *v, const settings &s, probo_explanation *why) {
+         return probo_explain_uri_authority(v, s.require_port, why);
+     }},
+    {"uri-path-abempty", "", PROBO_CHECK_PLAIN(probo_explain_uri_path_abempty)},
+    {"path-abempty", "", PROBO_CHECK_PLAIN(probo_explain_path_abempty)},
+    {"authority-and-path", "", PROBO_CHECK_PLAIN(probo_explain_authority_and_path)},
+    {"proxy", "", PROBO_CHECK_PLAIN(probo_explain_proxy)},
+    {"noproxy", "", PROBO_CHECK_PLAIN(probo_explain_noproxy)},
+};
+
+#undef PROBO_CHECK_PLAIN
 
 std::string kind_list()
 {
     std::string list;
-    for (const auto &k : kinds())
+    for (const auto &k : kinds)
         list += std::string(list.empty() ? "" : ", ") + k.name;
     return list;
 }
 
 void help()
 {
-    std::cout << "Usage: " << program << " KIND [OPTIONS] VALUE...\n"
-              << "Checks each VALUE as a value of KIND; '-' reads values from standard input,\n"
-              << "one per line.\n\n"
-              << "Kinds:\n";
-    for (const auto &k : kinds())
-        std::cout << "  " << k.name << (k.options[0] ? " " : "") << k.options << "\n";
-    std::cout << "\nOptions:\n"
-              << "  -q, --quiet     print nothing; the exit status tells\n"
-              << "  -h, --help      show this help\n"
-              << "  -V, --version   show the version\n"
-              << "  --              end of options: the next arguments are values\n\n"
-              << "Exit status: 0 every value accepted, 1 some value rejected, 2 usage error.\n"
-              << "Rejected values are reported by position, never by their text.\n";
+    printf("Usage: %s [OPTIONS] KIND [OPTIONS] VALUE...\n"
+           "Checks each VALUE as a value of KIND and says why a value is rejected.\n"
+           "A VALUE of '-' reads values from standard input, one per line.\n\n"
+           "Kinds:\n",
+           program);
+    for (const auto &k : kinds)
+        printf("  %s%s%s\n", k.name, k.options[0] ? " " : "", k.options);
+    printf("\nOptions (they end at the first VALUE):\n"
+           "  --min=LO, --max=HI  the bounds of kind int, both required\n"
+           "  --suffix=S          kind int: a suffix the number may carry (repeatable;\n"
+           "                      the empty suffix allows the bare number)\n"
+           "  --require-port      kind uri-authority: the port is mandatory\n"
+           "  --format=FORMAT     'text' (default): a line on standard error for each\n"
+           "                      rejected value; 'json': a JSON object on standard\n"
+           "                      output for every value\n"
+           "  -q, --quiet         print nothing; the exit status tells\n"
+           "  -h, --help          show this help\n"
+           "  -V, --version       show the version\n"
+           "  --                  end of options: the next arguments are values\n\n"
+           "Exit status: 0 every value accepted, 1 some value rejected, 2 usage error.\n"
+           "Values are reported by position, never by their text.\n");
 }
 
 int usage_error(const std::string &message)
 {
-    std::cerr << program << ": " << message << "\n"
-              << "Try '" << program << " --help' for more information.\n";
+    fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program, message.c_str(),
+            program);
     return exit_usage;
 }
 
-const kind *find_kind(const std::string &name)
+// The argument is not repeated: it may be a value typed without its kind.
+int unknown_kind(int index)
 {
-    for (const auto &k : kinds())
-        if (name == k.name)
+    return usage_error("unknown kind (command-line argument " + std::to_string(index) +
+                       "); kinds are: " + kind_list());
+}
+
+const kind *find_kind(const char *name)
+{
+    for (const auto &k : kinds)
+        if (strcmp(name, k.name) == 0)
             return &k;
     return nullptr;
 }
@@ -122,99 +146,236 @@ bool looks_like_option(const char *arg)
     return arg[0] == '-' && arg[1] != '\0' && !(arg[1] >= '0' && arg[1] <= '9');
 }
 
-void report(const settings &s, const char *where, unsigned long position)
+// A bound must be a decimal integer; the library itself is the judge.
+bool is_integer(const std::string &text)
 {
-    if (!s.quiet)
-        std::cerr << program << ": " << where << " " << position << ": rejected\n";
+    return probo_int(text.c_str(), text.c_str(), text.c_str()) == 1;
+}
+
+// Writes text as the contents of a JSON string.  The texts written are the
+// library's reason names and messages, never a checked value.
+void json_string(const char *text)
+{
+    putchar('"');
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p) {
+        if (*p == '"' || *p == '\\')
+            printf("\\%c", *p);
+        else if (*p < 0x20)
+            printf("\\u%04x", *p);
+        else
+            putchar(*p);
+    }
+    putchar('"');
+}
+
+// Where a value came from: the N-th value argument, or line L of standard
+// input read for the N-th value argument '-'.
+struct place {
+    unsigned long position;
+    unsigned long line;  // 0 for a value given as an argument
+};
+
+void report(const settings &s, const place &where, int accepted, const probo_explanation &why)
+{
+    if (s.quiet)
+        return;
+    const char *name = accepted ? nullptr : probo_reason_name(why.reason);
+    const char *message = accepted ? nullptr : probo_reason_message(why.reason);
+    if (s.format == output::json) {
+        printf("{\"position\":%lu,", where.position);
+        if (where.line != 0)
+            printf("\"line\":%lu,", where.line);
+        if (accepted) {
+            printf("\"accepted\":true,\"offset\":null,\"reason\":null,\"message\":null}\n");
+            return;
+        }
+        printf("\"accepted\":false,\"offset\":%zu,\"reason\":", why.offset);
+        if (name)
+            json_string(name);
+        else
+            printf("\"%d\"", int(why.reason));
+        printf(",\"message\":");
+        if (message)
+            json_string(message);
+        else
+            printf("null");
+        printf("}\n");
+        return;
+    }
+    if (accepted)
+        return;
+    if (where.line != 0)
+        fprintf(stderr, "%s: line %lu: rejected at byte %zu: ", program, where.line, why.offset + 1);
+    else
+        fprintf(stderr, "%s: argument %lu: rejected at byte %zu: ", program, where.position,
+                why.offset + 1);
+    if (name && message)
+        fprintf(stderr, "%s (%s)\n", message, name);
+    else
+        fprintf(stderr, "reason %d\n", int(why.reason));
+}
+
+// Checks one value; size is its length, which differs from strlen when a
+// line of standard input holds a NUL byte.  A NUL is where such a line stops
+// being a value, unless the text before it already went wrong.
+bool check(const kind &k, const settings &s, const place &where, const char *value, size_t size)
+{
+    probo_explanation why = {0, PROBO_REASON_NONE};
+    int accepted = k.explain(value, s, &why);
+    const size_t length = strlen(value);
+    if (length < size && (accepted || why.offset >= length)) {
+        accepted = 0;
+        why = {length, PROBO_REASON_NUL_CHARACTER};
+    }
+    report(s, where, accepted, why);
+    return accepted != 0;
 }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    enum { opt_min = 256, opt_max, opt_suffix, opt_require_port, opt_format };
+    static const option long_options[] = {
+        {"min", required_argument, nullptr, opt_min},
+        {"max", required_argument, nullptr, opt_max},
+        {"suffix", required_argument, nullptr, opt_suffix},
+        {"require-port", no_argument, nullptr, opt_require_port},
+        {"format", required_argument, nullptr, opt_format},
+        {"quiet", no_argument, nullptr, 'q'},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
+        {nullptr, 0, nullptr, 0},
+    };
+    // '+': options end at the first value; ':': a missing argument is
+    // reported as ':', and getopt prints nothing itself (it would repeat
+    // the argument, which may be a mistyped value).
+    static const char short_options[] = "+:qhV";
+    opterr = 0;
+
     settings s;
     const kind *k = nullptr;
-    std::vector<const char *> values;
     bool options_done = false;
-
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (options_done || !looks_like_option(argv[i])) {
-            if (k == nullptr) {
-                k = find_kind(arg);
-                if (k == nullptr)
-                    return usage_error("unknown kind '" + arg + "'; kinds are: " + kind_list());
-                continue;
-            }
-            values.push_back(argv[i]);
-            options_done = true;  // options stop at the first value
+    optind = 1;
+    while (optind < argc && !options_done) {
+        const int element = optind;
+        if (!looks_like_option(argv[optind])) {
+            if (k != nullptr)
+                break;  // the first value
+            k = find_kind(argv[optind]);
+            if (k == nullptr)
+                return unknown_kind(optind);
+            ++optind;
             continue;
         }
-        if (arg == "--") {
+        const int c = getopt_long(argc, argv, short_options, long_options, nullptr);
+        switch (c) {
+        case -1:  // "--"
             options_done = true;
-        } else if (arg == "-h" || arg == "--help") {
+            break;
+        case 'h':
             help();
             return exit_accepted;
-        } else if (arg == "-V" || arg == "--version") {
-            std::cout << program << " " << PROBO_VERSION_MAJOR << "." << PROBO_VERSION_MINOR << "."
-                      << PROBO_VERSION_PATCH << "\n";
+        case 'V':
+            printf("%s %d.%d.%d\n", program, PROBO_VERSION_MAJOR, PROBO_VERSION_MINOR,
+                   PROBO_VERSION_PATCH);
             return exit_accepted;
-        } else if (arg == "-q" || arg == "--quiet") {
+        case 'q':
             s.quiet = true;
-        } else if (arg == "--require-port") {
+            break;
+        case opt_require_port:
             s.require_port = true;
-        } else if (arg == "--min" || arg == "--max" || arg == "--suffix") {
-            if (i + 1 >= argc)
-                return usage_error("option " + arg + " needs a value");
-            const std::string value = argv[++i];
-            if (arg == "--min") {
-                s.min = value;
-                s.have_min = true;
-            } else if (arg == "--max") {
-                s.max = value;
-                s.have_max = true;
-            } else {
-                s.suffixes.push_back(value);
-            }
-        } else {
-            return usage_error("unknown option '" + arg + "'");
+            break;
+        case opt_min:
+            s.min = optarg;
+            s.have_min = true;
+            break;
+        case opt_max:
+            s.max = optarg;
+            s.have_max = true;
+            break;
+        case opt_suffix:
+            s.suffixes.push_back(optarg);
+            break;
+        case opt_format:
+            if (strcmp(optarg, "text") == 0)
+                s.format = output::text;
+            else if (strcmp(optarg, "json") == 0)
+                s.format = output::json;
+            else
+                return usage_error("--format takes 'text' or 'json'");
+            break;
+        case ':':
+            for (const option *o = long_options; o->name; ++o)
+                if (o->val == optopt)
+                    return usage_error(std::string("option --") + o->name + " needs a value");
+            return usage_error("an option needs a value");
+        default:
+            return usage_error("command-line argument " + std::to_string(element) +
+                               " is an unknown or ambiguous option, or gives a value to an "
+                               "option that takes none");
         }
+    }
+    // After "--" the first argument is the kind when none came before it.
+    if (k == nullptr && optind < argc) {
+        k = find_kind(argv[optind]);
+        if (k == nullptr)
+            return unknown_kind(optind);
+        ++optind;
     }
 
     if (k == nullptr)
         return usage_error("no kind given; kinds are: " + kind_list());
-    const std::string name = k->name;
-    if (name == "int" && !(s.have_min && s.have_max))
+    const bool is_int = strcmp(k->name, "int") == 0;
+    if (is_int && !(s.have_min && s.have_max))
         return usage_error("kind int needs both --min and --max");
-    if (name != "int" && (s.have_min || s.have_max || !s.suffixes.empty()))
+    if (!is_int && (s.have_min || s.have_max || !s.suffixes.empty()))
         return usage_error("--min, --max and --suffix are only for kind int");
-    if (name != "uri-authority" && s.require_port)
+    if (is_int && !is_integer(s.min))
+        return usage_error("--min needs a decimal integer");
+    if (is_int && !is_integer(s.max))
+        return usage_error("--max needs a decimal integer");
+    if (strcmp(k->name, "uri-authority") != 0 && s.require_port)
         return usage_error("--require-port is only for kind uri-authority");
-    if (values.empty())
+    if (optind >= argc)
         return usage_error("no values given");
+    for (const auto &suffix : s.suffixes)
+        s.suffix_list.push_back(suffix.c_str());
+    s.suffix_list.push_back(nullptr);
 
     int status = exit_accepted;
     bool stdin_read = false;
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (strcmp(values[i], "-") != 0) {
-            if (k->check(values[i], s) == 0) {
-                report(s, "argument", i + 1);
+    char *line = nullptr;
+    size_t capacity = 0;
+    for (int i = optind; i < argc; ++i) {
+        const place where = {static_cast<unsigned long>(i - optind + 1), 0};
+        if (strcmp(argv[i], "-") != 0) {
+            if (!check(*k, s, where, argv[i], strlen(argv[i])))
                 status = exit_rejected;
-            }
             continue;
         }
         if (stdin_read)
             continue;
         stdin_read = true;
-        std::string line;
         unsigned long number = 0;
-        while (std::getline(std::cin, line)) {
-            ++number;
-            if (k->check(line.c_str(), s) == 0) {
-                report(s, "line", number);
+        ssize_t got;
+        while ((got = getline(&line, &capacity, stdin)) >= 0) {
+            size_t size = static_cast<size_t>(got);
+            if (size > 0 && line[size - 1] == '\n')
+                line[--size] = '\0';
+            if (!check(*k, s, {where.position, ++number}, line, size))
                 status = exit_rejected;
-            }
         }
+        if (ferror(stdin)) {
+            fprintf(stderr, "%s: cannot read standard input\n", program);
+            free(line);
+            return exit_usage;
+        }
+    }
+    free(line);
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "%s: cannot write standard output\n", program);
+        return exit_usage;
     }
     return status;
 }
