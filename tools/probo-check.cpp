@@ -149,7 +149,7 @@ bool looks_like_option(const char *arg)
 // A bound must be a decimal integer; the library itself is the judge.
 bool is_integer(const std::string &text)
 {
-    return probo_int(text.c_str(), text.c_str(), text.c_str()) == 1;
+    return probo_explain_int(text.c_str(), text.c_str(), text.c_str(), nullptr) == 1;
 }
 
 // Writes text as the contents of a JSON string.  The texts written are the

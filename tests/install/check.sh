@@ -1,10 +1,10 @@
 #!/bin/sh
 # Installs the build tree into a scratch prefix (and once through DESTDIR),
-# then builds and runs a C program through pkg-config and a CMake project
-# through find_package(probo), and checks the installed probo-check. With
-# STATIC set to ON (the tree was built with PROBO_BUILD_STATIC) it also
-# links programs with the static archives, through pkg-config --static and
-# through the CMake package's static targets.
+# then builds and runs C programs against libprobo and libprobo-explain
+# through pkg-config and through find_package(probo), and checks the
+# installed probo-check. With STATIC set to ON (the tree was built with
+# PROBO_BUILD_STATIC) it also links programs with the static archives,
+# through pkg-config --static and through the CMake package's static targets.
 #   check.sh BUILD_DIR SOURCE_DIR SCRATCH_DIR [STATIC]
 set -eu
 build=$1 source=$2 scratch=$3 static=${4:-OFF}
@@ -14,13 +14,18 @@ prefix=$scratch/prefix
 
 cmake --install "$build" --prefix "$prefix" >"$scratch/install.log"
 for file in lib/libprobo.so.1.2.0 lib/libprobo.so.1 lib/libprobo.so include/probo.h \
-            lib/pkgconfig/libprobo.pc lib/cmake/probo/probo-config.cmake \
-            lib/cmake/probo/probo-config-version.cmake bin/probo-check \
-            share/man/man3/probo.3 share/man/man3/probo_ipv4_with_cidr.3 share/man/man1/probo-check.1; do
+            lib/libprobo-explain.so.1.0.0 lib/libprobo-explain.so.1 lib/libprobo-explain.so \
+            include/probo-explain.h lib/pkgconfig/libprobo.pc lib/pkgconfig/libprobo-explain.pc \
+            lib/cmake/probo/probo-config.cmake lib/cmake/probo/probo-config-version.cmake \
+            bin/probo-check share/man/man3/probo.3 share/man/man3/probo_ipv4_with_cidr.3 \
+            share/man/man3/probo_explain.3 share/man/man3/probo_explain_noproxy.3 \
+            share/man/man3/probo_reason_name.3 share/man/man1/probo-check.1; do
   test -e "$prefix/$file" || { echo "missing after install: $file"; exit 1; }
 done
 test "$(readlink "$prefix/lib/libprobo.so")" = libprobo.so.1
 test "$(readlink "$prefix/lib/libprobo.so.1")" = libprobo.so.1.2.0
+test "$(readlink "$prefix/lib/libprobo-explain.so")" = libprobo-explain.so.1
+test "$(readlink "$prefix/lib/libprobo-explain.so.1")" = libprobo-explain.so.1.0.0
 
 # DESTDIR puts the same tree below a staging directory.
 DESTDIR=$scratch/stage cmake --install "$build" --prefix /opt/probo >/dev/null
@@ -35,12 +40,19 @@ test "$(pkg-config --modversion libprobo)" = 1.2.0
 cc -std=c99 -Wall -Wextra -Werror -pedantic -o "$scratch/c-consumer" "$source/tests/install/consumer.c" \
    $(pkg-config --cflags --libs libprobo) -Wl,-rpath,"$prefix/lib"
 "$scratch/c-consumer"
+test "$(pkg-config --modversion libprobo-explain)" = 1.2.0
+# shellcheck disable=SC2046
+cc -std=c99 -Wall -Wextra -Werror -pedantic -o "$scratch/c-explain-consumer" \
+   "$source/tests/install/explain_consumer.c" $(pkg-config --cflags --libs libprobo-explain) \
+   -Wl,-rpath,"$prefix/lib"
+"$scratch/c-explain-consumer"
 
 # A CMake project through find_package.
 cmake -S "$source/tests/install" -B "$scratch/cmake-consumer" -DCMAKE_PREFIX_PATH="$prefix" \
       -DCMAKE_BUILD_RPATH="$prefix/lib" >"$scratch/cmake-consumer.log"
 cmake --build "$scratch/cmake-consumer" >>"$scratch/cmake-consumer.log"
 "$scratch/cmake-consumer/consumer"
+"$scratch/cmake-consumer/explain-consumer"
 
 # The static archives: a wholly static program through pkg-config --static,
 # and a CMake project linking the static targets; neither needs a libprobo
@@ -50,14 +62,19 @@ if [ "$static" = ON ]; then
   # shellcheck disable=SC2046
   cc -static -std=c99 -Wall -Wextra -Werror -pedantic -o "$scratch/c-static-consumer" \
      "$source/tests/install/consumer.c" $(pkg-config --static --cflags --libs libprobo)
-  "$scratch/c-static-consumer"
-  if readelf -d "$scratch/c-static-consumer" | grep -q NEEDED; then
-    echo "the static consumer needs shared objects"; exit 1
-  fi
+  # shellcheck disable=SC2046
+  cc -static -std=c99 -Wall -Wextra -Werror -pedantic -o "$scratch/c-static-explain-consumer" \
+     "$source/tests/install/explain_consumer.c" $(pkg-config --static --cflags --libs libprobo-explain)
+  for program in "$scratch/c-static-consumer" "$scratch/c-static-explain-consumer"; do
+    "$program"
+    if readelf -d "$program" | grep -q NEEDED; then
+      echo "$program needs shared objects"; exit 1
+    fi
+  done
   cmake -S "$source/tests/install" -B "$scratch/cmake-static-consumer" -DCMAKE_PREFIX_PATH="$prefix" \
         -DPROBO_CONSUMER_STATIC=ON >"$scratch/cmake-static-consumer.log"
   cmake --build "$scratch/cmake-static-consumer" >>"$scratch/cmake-static-consumer.log"
-  for program in "$scratch/cmake-static-consumer/consumer"; do
+  for program in "$scratch/cmake-static-consumer/consumer" "$scratch/cmake-static-consumer/explain-consumer"; do
     if readelf -d "$program" | grep -q 'NEEDED.*libprobo'; then
       echo "$program needs a libprobo shared object"; exit 1
     fi
