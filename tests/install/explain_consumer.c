@@ -1,6 +1,6 @@
 /* SPDX-License-Identifier: MIT */
-/* A program built against the installed explaining library: it asks why a
- * text is rejected, and calls a checker of the main library beside it. */
+/* A program built against the installed explaining library alone: it asks
+ * why a text is rejected. */
 #include <stdio.h>
 #include <string.h>
 
@@ -18,7 +18,7 @@ int main(void)
         return 1;
     }
     if (probo_explain_proxy("http://h:3128", &why) != 1 || why.reason != PROBO_REASON_NONE ||
-        probo_explain_fqdn("a..b", NULL) != 0 || probo_fqdn("a..b") != 0) {
+        probo_explain_fqdn("a..b", NULL) != 0) {
         fputs("unexpected answers\n", stderr);
         return 1;
     }
