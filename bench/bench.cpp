@@ -14,6 +14,7 @@
 #include <arpa/inet.h>
 #include <string.h>
 
+#include <probo-explain.h>
 #include <probo.h>
 
 #include <boost/url/ipv4_address.hpp>
@@ -136,6 +137,19 @@ void add(const std::string &family, const char *impl, const stream &s, F check, 
                                      [&s, check](benchmark::State &st) { warm(st, s, check); });
 }
 
+// A checker, FAMILY/probo with its warm figure, and its explaining twin
+// FAMILY/explain on the same stream, asked for the reason and the offset.
+// The arguments after the stream follow the text in both calls.
+#define CHECKER(family, kind, s, ...)                                                            \
+    add(family, "probo", s, [](const text &t) { return probo_##kind(t.data __VA_ARGS__); });     \
+    add(                                                                                           \
+        family, "explain", s,                                                                      \
+        [](const text &t) {                                                                        \
+            probo_explanation why;                                                                 \
+            return probo_explain_##kind(t.data __VA_ARGS__, &why);                                 \
+        },                                                                                         \
+        false)
+
 // Streams live for the whole run; the benchmarks hold references to them.
 const stream &keep(const std::vector<std::string> &values)
 {
@@ -236,29 +250,26 @@ void register_all()
 
     // ---- Host names -------------------------------------------------------------
     const stream &names = keep(host_name_inputs());
-    add("fqdn", "probo", names, [](const text &t) { return probo_fqdn(t.data); });
+    CHECKER("fqdn", fqdn, names);
     add("fqdn", "RE2", names, re2_peer(host_name_re));
     add("fqdn", "std::regex", names, std_regex_peer(host_name_re));
 
     // ---- Integers -------------------------------------------------------------
     const stream &ints = keep(int_inputs());
-    add("int", "probo", ints, [](const text &t) { return probo_int(t.data, "-10000", "65535"); });
-    add("int_with_suffix", "probo", ints,
-        [](const text &t) { return probo_int_with_suffix(t.data, "-10000", "65535", size_units); });
-    add("int_with_suffix_long_bounds", "probo", ints, [](const text &t) {
-        return probo_int_with_suffix(t.data, "-100000000000000000000000000000", "999999999999999999999999999999",
-                                     long_units);
-    });
+    CHECKER("int", int, ints, , "-10000", "65535");
+    CHECKER("int_with_suffix", int_with_suffix, ints, , "-10000", "65535", size_units);
+    CHECKER("int_with_suffix_long_bounds", int_with_suffix, ints, , "-100000000000000000000000000000",
+            "999999999999999999999999999999", long_units);
 
     // ---- User names -----------------------------------------------------------
     const stream &users = keep(user_name_inputs());
-    add("user_name", "probo", users, [](const text &t) { return probo_user_name(t.data); });
+    CHECKER("user_name", user_name, users);
     add("user_name", "RE2", users, re2_peer(user_name_re));
     add("user_name", "std::regex", users, std_regex_peer(user_name_re));
 
     // ---- IPv4 -----------------------------------------------------------------
     const stream &v4 = keep(ipv4_inputs());
-    add("ipv4", "probo", v4, [](const text &t) { return probo_ipv4(t.data); });
+    CHECKER("ipv4", ipv4, v4);
     add("ipv4", "inet_pton", v4, [](const text &t) {
         unsigned char out[4];
         return inet_pton(AF_INET, t.data, out);
@@ -269,12 +280,12 @@ void register_all()
     add("ipv4", "RE2", v4, re2_peer(ipv4_re));
     add("ipv4", "std::regex", v4, std_regex_peer(ipv4_re));
     const stream &v4c = keep(ipv4_cidr_inputs());
-    add("ipv4_with_cidr", "probo", v4c, [](const text &t) { return probo_ipv4_with_cidr(t.data); });
-    add("ipv4_allow_cidr", "probo", v4c, [](const text &t) { return probo_ipv4_allow_cidr(t.data); });
+    CHECKER("ipv4_with_cidr", ipv4_with_cidr, v4c);
+    CHECKER("ipv4_allow_cidr", ipv4_allow_cidr, v4c);
 
     // ---- IPv6 -----------------------------------------------------------------
     const stream &v6 = keep(ipv6_inputs());
-    add("ipv6", "probo", v6, [](const text &t) { return probo_ipv6(t.data); });
+    CHECKER("ipv6", ipv6, v6);
     add("ipv6", "inet_pton", v6, [](const text &t) {
         unsigned char out[16];
         return inet_pton(AF_INET6, t.data, out);
@@ -283,26 +294,26 @@ void register_all()
         return boost::urls::parse_ipv6_address(boost::core::string_view(t.data, t.size)).has_value();
     });
     const stream &v6c = keep(ipv6_cidr_inputs());
-    add("ipv6_with_cidr", "probo", v6c, [](const text &t) { return probo_ipv6_with_cidr(t.data); });
-    add("ipv6_allow_cidr", "probo", v6c, [](const text &t) { return probo_ipv6_allow_cidr(t.data); });
+    CHECKER("ipv6_with_cidr", ipv6_with_cidr, v6c);
+    CHECKER("ipv6_allow_cidr", ipv6_allow_cidr, v6c);
 
     // ---- URI authority, paths, proxies --------------------------------------------
     const stream &auth = keep(authority_inputs());
-    add("uri_authority", "probo", auth, [](const text &t) { return probo_uri_authority(t.data, false); });
+    CHECKER("uri_authority", uri_authority, auth, , false);
     add("uri_authority", "Boost.URL", auth, [](const text &t) {
         return boost::urls::parse_authority(boost::core::string_view(t.data, t.size)).has_value();
     });
     const stream &paths = keep(path_inputs());
-    add("uri_path_abempty", "probo", paths, [](const text &t) { return probo_uri_path_abempty(t.data); });
-    add("path_abempty", "probo", paths, [](const text &t) { return probo_path_abempty(t.data); });
+    CHECKER("uri_path_abempty", uri_path_abempty, paths);
+    CHECKER("path_abempty", path_abempty, paths);
     const stream &aap = keep(authority_and_path_inputs());
-    add("authority_and_path", "probo", aap, [](const text &t) { return probo_authority_and_path(t.data); });
+    CHECKER("authority_and_path", authority_and_path, aap);
     const stream &proxies = keep(proxy_inputs());
-    add("proxy", "probo", proxies, [](const text &t) { return probo_proxy(t.data); });
+    CHECKER("proxy", proxy, proxies);
 
     // ---- No-proxy lists -----------------------------------------------------------
     const stream &lists = keep(noproxy_inputs());
-    add("noproxy", "probo", lists, [](const text &t) { return probo_noproxy(t.data); });
+    CHECKER("noproxy", noproxy, lists);
     add("noproxy", "RE2", lists, re2_peer(noproxy_re));
     add("noproxy", "std::regex", lists, std_regex_peer(noproxy_re));
 
@@ -318,6 +329,12 @@ void register_all()
         benchmark::RegisterBenchmark("noproxy_4096/probo", [](benchmark::State &st) {
             cold_over(st, big, 4096, [](const string &l) { return probo_noproxy(l.c_str()); });
         });
+        benchmark::RegisterBenchmark("noproxy_4096/explain", [](benchmark::State &st) {
+            cold_over(st, big, 4096, [](const string &l) {
+                probo_explanation why;
+                return probo_explain_noproxy(l.c_str(), &why);
+            });
+        });
         benchmark::RegisterBenchmark("noproxy_4096/entries", [](benchmark::State &st) {
             cold_over(st, cut, 4096, [](const split_list &l) {
                 for (const text &e : l.entries)
@@ -332,6 +349,12 @@ void register_all()
         static const auto big = long_paths(1 << 20, 4);
         benchmark::RegisterBenchmark("path_1MiB/probo", [](benchmark::State &st) {
             cold_over(st, big, 1 << 20, [](const string &p) { return probo_uri_path_abempty(p.c_str()); });
+        });
+        benchmark::RegisterBenchmark("path_1MiB/explain", [](benchmark::State &st) {
+            cold_over(st, big, 1 << 20, [](const string &p) {
+                probo_explanation why;
+                return probo_explain_uri_path_abempty(p.c_str(), &why);
+            });
         });
         benchmark::RegisterBenchmark("path_1MiB/strlen", [](benchmark::State &st) {
             cold_over(st, big, 1 << 20, [](const string &p) { return strlen(p.c_str()); });
