@@ -1,5 +1,6 @@
 // Prefix lengths, IPv4 and IPv6 addresses.
 #include <arpa/inet.h>
+#include <ctype.h>
 
 #include <probo.h>
 
@@ -49,6 +50,9 @@ TEST(PrefixLength, ModesAndBounds)
         {"/ 8", 0, 0, 0, 0, 0, 0}, {"/+8", 0, 0, 0, 0, 0, 0}, {"/-1", 0, 0, 0, 0, 0, 0},
         {"//8", 0, 0, 0, 0, 0, 0}, {"/24 ", 0, 0, 0, 0, 0, 0}, {"/32/", 0, 0, 0, 0, 0, 0},
         {"/3 2", 0, 0, 0, 0, 0, 0}, {"/\xb9", 0, 0, 0, 0, 0, 0},
+        // a byte of 0x80 and above after the digits (0xE9 is a letter in Latin-1)
+        {"/0\xe9", 0, 0, 0, 0, 0, 0}, {"/2\xff", 0, 0, 0, 0, 0, 0}, {"/12\xe9", 0, 0, 0, 0, 0, 0},
+        {"/128\xb9", 0, 0, 0, 0, 0, 0},
         {"x", 0, 0, 0, 0, 0, 0}, {" ", 0, 0, 0, 0, 0, 0}, {":80", 0, 0, 0, 0, 0, 0},
         {"\n", 0, 0, 0, 0, 0, 0},
     };
@@ -84,8 +88,11 @@ TEST(IPv4, Octets)
         // no leading zeros: "010" is not guessed at as octal
         {"01.2.3.4", 0}, {"1.02.3.4", 0}, {"1.2.03.4", 0}, {"1.2.3.04", 0},
         {"1.2.3.00", 0}, {"00.1.2.3", 0}, {"1.2.3.010", 0},
-        // at most three digits
+        // at most three digits, however many there are: a long run is not
+        // read as a number that could wrap around to a small one
         {"1234.1.1.1", 0}, {"1.2.3.1234", 0}, {"0001.1.1.1", 0},
+        {"4294967296.1.1.1", 0}, {"1.2.3.4294967296", 0}, {"4294967551.1.1.1", 0},
+        {"1.18446744073709551616.1.1", 0},
         // exactly four octets, no empty one
         {"", 0}, {"1", 0}, {"1.2", 0}, {"1.2.3", 0}, {"1.2.3.", 0}, {"1.2.3.4.", 0},
         {"1.2.3.4.5", 0}, {".1.2.3", 0}, {".1.2.3.4", 0}, {"1..2.3", 0}, {"...", 0},
@@ -122,6 +129,9 @@ TEST(IPv6, GroupsAndDoubleColon)
         {"0000:0000:0000:0000:0000:0000:0000:0000", 1}, {"00ab::", 1}, {"2001:db8::1", 1},
         // groups of 1 to 4 hexadecimal digits
         {"12345::", 0}, {"::12345", 0}, {"1:2:3:4:5:6:7:00008", 0}, {"g::", 0}, {"::g", 0},
+        // the bytes around the hexadecimal letters are no digits
+        {"::`", 0}, {"::@", 0}, {"::G", 0}, {"::/", 0}, {"::a`", 0}, {"::A@", 0},
+        {"::af", 1}, {"::AF", 1}, {"::fa:9", 1}, {"::FA:0", 1},
         // a lone colon at either end, or an empty group
         {"", 0}, {":", 0}, {":1", 0}, {":1::2", 0}, {"1:", 0}, {"1::2:", 0},
         {"1:2:3:4:5:6:7:8:", 0}, {"1:2::3:", 0}, {"1:2:3:4:5:6:7:", 0},
@@ -178,6 +188,8 @@ TEST(IPv6, ZoneIndex)
         // only after a text that starts with "fe80:"
         {"::1%lo", 0}, {"::%eth0", 0}, {"ff02::1%eth0", 0}, {"fe81::1%eth0", 0},
         {"fe8::1%eth0", 0}, {"fe800::1%eth0", 0}, {"0fe80::1%eth0", 0},
+        {"ae80::a%a", 0}, {"ge80::1%a", 0}, {"fd80::1%a", 0}, {"ff80::1%a", 0}, {"fe90::1%a", 0},
+        {"fe81::1%a", 0}, {"::0%0", 0}, {"1::%a", 0}, {"fe80::%0", 1},
         {"1:2:3:4:5:6:7:8%eth0", 0},
         // the address before it is complete
         {"fe80%eth0", 0}, {"fe80:1%eth0", 0}, {"fe80:%eth0", 0}, {"%eth0", 0},
@@ -227,6 +239,25 @@ TEST(Address, ZoneFollowsTheLocale)
     EXPECT_EQ(probo_ipv6("fe80::1%\xff"), 1);     // 0xFF, the byte a signed char makes EOF
     EXPECT_EQ(probo_ipv6("::\xe9"), 0);           // groups are ASCII hex only
     EXPECT_EQ(probo_ipv4("1.2.3.\xb9"), 0);       // octets are ASCII digits only
+    // nothing follows a prefix length, not even a letter of the locale
+    EXPECT_EQ(probo_ipv6_with_cidr("::/0\xe9"), 0);
+    EXPECT_EQ(probo_ipv6_with_cidr("::/2\xff"), 0);
+    EXPECT_EQ(probo_ipv6_allow_cidr("::/64\xe9"), 0);
+    EXPECT_EQ(probo_ipv4_with_cidr("1.2.3.4/0\xe9"), 0);
+    EXPECT_EQ(probo_ipv4_allow_cidr("1.2.3.4/2\xff"), 0);
+    // the link-local test folds case through the locale
+    EXPECT_EQ(probo_ipv6("FE80::1%eth0"), 1);
+}
+
+// Groups are hexadecimal digits by byte range, not by the locale's class.
+TEST(Address, GroupsIgnoreTheLocalesHexDigits)
+{
+    PROBO_IN_LOCALE(marks, probo_test::marks_name);
+    ASSERT_TRUE(isxdigit(0xe9)) << "the locale was not made as tests/locales says";
+    EXPECT_EQ(probo_ipv6("::\xe9"), 0);
+    EXPECT_EQ(probo_ipv6("\xe9::"), 0);
+    EXPECT_EQ(probo_ipv6("::1\xe9"), 0);
+    EXPECT_EQ(probo_ipv6("::1"), 1);
 }
 
 // ---- Public vectors ---------------------------------------------------------

@@ -1,4 +1,6 @@
 // Host names, integers in a range with suffixes, and user names.
+#include <ctype.h>
+
 #include <probo.h>
 
 #include <string>
@@ -26,9 +28,9 @@ std::string labels(std::initializer_list<size_t> sizes)
     return name;
 }
 
-TEST(HostName, Rules)
+const std::vector<text_case> &host_name_rules()
 {
-    const std::vector<text_case> cases = {
+    static const std::vector<text_case> cases = {
         // labels of any case, digits, hyphens inside
         {"a", 1}, {"A", 1}, {"0", 1}, {"ab.cd", 1}, {"a.b.c.d.e", 1},
         {"a-b", 1}, {"ab-cd-ef", 1}, {"Mail.Example.ORG", 1},
@@ -46,13 +48,29 @@ TEST(HostName, Rules)
         {"a\tb", 0}, {"a\x01" "b", 0}, {"a\x7f" "b", 0}, {" a", 0}, {"a ", 0},
         {"a\x80" "b", 0}, {"a\xe9" "b", 0}, {"a\xff" "b", 0}, {"\xe9", 0},
     };
-    for (const auto &c : cases)
+    return cases;
+}
+
+TEST(HostName, Rules)
+{
+    for (const auto &c : host_name_rules())
         EXPECT_EQ(probo_fqdn(guarded(c.text)), c.expected) << '"' << c.text << '"';
 }
 
-TEST(HostName, LengthLimits)
+// A hyphen at the start of the text has no byte before it to compare with:
+// the check must not look before the text, where another hyphen may lie.
+TEST(HostName, NothingBeforeTheTextIsRead)
 {
-    const std::vector<text_case> cases = {
+    const guarded buffer("--a");
+    const char *after_hyphen = static_cast<const char *>(buffer) + 1;
+    EXPECT_EQ(probo_fqdn(after_hyphen), 1);  // "-a"
+    const guarded dots("a.-b");
+    EXPECT_EQ(probo_fqdn(static_cast<const char *>(dots) + 2), 1);  // "-b"
+}
+
+const std::vector<text_case> &host_name_lengths()
+{
+    static const std::vector<text_case> cases = {
         {labels({63}), 1}, {labels({64}), 0},
         {labels({63, 1}), 1}, {labels({64, 1}), 0},
         {labels({1, 63, 1}), 1}, {labels({1, 64, 1}), 0},
@@ -63,8 +81,15 @@ TEST(HostName, LengthLimits)
         {labels({63, 63, 63, 62, 1}), 0},
         {labels({63, 63, 63, 63, 1}), 0},
         {rep('a', 300), 0},
+        // the limits count the dots
+        {rep('a', 62) + "." + rep('a', 63), 1}, {"." + rep('a', 63), 0},
     };
-    for (const auto &c : cases)
+    return cases;
+}
+
+TEST(HostName, LengthLimits)
+{
+    for (const auto &c : host_name_lengths())
         EXPECT_EQ(probo_fqdn(guarded(c.text)), c.expected) << c.text.size() << " bytes";
 
     std::string one_byte_labels = "a";
@@ -121,23 +146,40 @@ TEST(Integer, Port)
             << '"' << c.value << "\" in [" << c.min << ", " << c.max << "]";
 }
 
+// Every combination of the signs of value, lower and upper bound, each
+// with the values at and just past both bounds, and magnitudes that equal
+// the other bound's, so that each comparison is seen to be made against the
+// right bound and to include it.
 TEST(Integer, SignTable)
 {
     const std::vector<int_case> cases = {
         // value >= 0, bounds >= 0
         {"7", "5", "10", 1}, {"5", "5", "10", 1}, {"10", "5", "10", 1},
-        {"4", "5", "10", 0}, {"11", "5", "10", 0},
-        // value >= 0, upper bound negative: never
-        {"7", "5", "-1", 0}, {"0", "-5", "-1", 0},
-        // value >= 0, lower bound negative
+        {"4", "5", "10", 0}, {"11", "5", "10", 0}, {"0", "0", "0", 1}, {"1", "0", "0", 0},
+        {"9", "10", "100", 0}, {"101", "10", "100", 0},
+        // value >= 0, lower bound >= 0, upper bound negative: never
+        {"7", "5", "-1", 0}, {"5", "5", "-5", 0}, {"0", "0", "-10", 0}, {"10", "5", "-10", 0},
+        // value >= 0, lower bound negative, upper bound >= 0: only the upper
+        // bound counts, at the bound's own magnitude and past it
         {"7", "-5", "10", 1}, {"0", "-5", "10", 1}, {"11", "-5", "10", 0},
-        // value negative, lower bound >= 0: never
-        {"-1", "0", "10", 0}, {"-1", "0", "-1", 0},
-        // value negative, lower bound negative, upper >= 0
+        {"10", "-10", "10", 1}, {"9", "-10", "10", 1}, {"11", "-10", "10", 0},
+        {"5", "-10", "5", 1}, {"6", "-10", "5", 0}, {"0", "-1", "0", 1}, {"1", "-1", "0", 0},
+        {"100", "-5", "99", 0}, {"99", "-100", "99", 1},
+        // value >= 0, both bounds negative: never
+        {"0", "-5", "-1", 0}, {"5", "-10", "-5", 0}, {"1", "-1", "-1", 0}, {"10", "-10", "-1", 0},
+        // value negative, lower bound >= 0: never, whatever the magnitudes
+        {"-1", "0", "10", 0}, {"-1", "5", "10", 0}, {"-5", "5", "10", 0}, {"-10", "5", "10", 0},
+        {"-1", "0", "-1", 0}, {"-1", "5", "-1", 0}, {"-5", "5", "-5", 0}, {"-3", "5", "-10", 0},
+        // value negative, lower bound negative, upper bound >= 0: only the
+        // lower bound counts
         {"-5", "-5", "10", 1}, {"-1", "-5", "10", 1}, {"-6", "-5", "10", 0},
+        {"-10", "-10", "10", 1}, {"-11", "-10", "10", 0}, {"-10", "-5", "10", 0},
+        {"-1", "-1", "0", 1}, {"-2", "-1", "0", 0}, {"-100", "-99", "5", 0},
         // all negative
         {"-5", "-10", "-1", 1}, {"-10", "-10", "-1", 1}, {"-1", "-10", "-1", 1},
         {"-11", "-10", "-1", 0}, {"-1", "-10", "-2", 0},
+        {"-10", "-10", "-5", 1}, {"-5", "-10", "-5", 1}, {"-4", "-10", "-5", 0},
+        {"-11", "-10", "-5", 0}, {"-9", "-10", "-10", 0}, {"-10", "-10", "-10", 1},
         // an empty range
         {"5", "10", "1", 0}, {"-5", "-1", "-10", 0},
         // negative forms that are no number
@@ -166,6 +208,11 @@ TEST(Integer, LongNumbersAndBoundsAsWritten)
         // an empty lower bound is passed by every value >= 0, an empty upper
         // bound by none
         {"0", "", "5", 1}, {"5", "", "5", 1}, {"5", "0", "", 0},
+        // and a lone '-' is a negative bound of no digits
+        {"6", "-", "6", 1}, {"0", "-", "0", 1}, {"-1", "-", "5", 0}, {"0", "0", "-", 0},
+        // a bound that is no number is compared as its bytes, unsigned
+        {"", "", "a", 0}, {"0", "\xe9", "a", 0}, {"4", "", "\xe9", 1}, {"9", "0", "\xe9", 1},
+        {"5", "a", "9", 0}, {"5", "0", "a", 1}, {"-5", "-\xe9", "0", 1}, {"-5", "-9", "-\xe9", 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(probo_int(guarded(c.value), guarded(c.min), guarded(c.max)), c.expected)
@@ -271,6 +318,11 @@ TEST(Locale, Latin1LettersAreNameBytes)
     EXPECT_EQ(probo_user_name("\xff"), 1);
     EXPECT_EQ(probo_user_name("a\xff"), 1);
     EXPECT_EQ(probo_fqdn("a\xff.example"), 1);
+    // a letter of 0x80 and above before a hyphen, after one, alone
+    EXPECT_EQ(probo_fqdn("\xc9-a"), 1);
+    EXPECT_EQ(probo_fqdn("a-\xc9"), 1);
+    EXPECT_EQ(probo_fqdn("\xc9-"), 0);
+    EXPECT_EQ(probo_fqdn("\xff"), 1);
     // digits of numbers are never taken from the locale: 0xB9 is superscript one
     EXPECT_EQ(probo_int("\xb9", "0", "9"), 0);
     // and the byte count, not the letter count, is limited
@@ -283,7 +335,46 @@ TEST(Locale, DefaultLocaleIsAscii)
     probo_test::thread_locale c_locale("C");
     ASSERT_TRUE(c_locale.ok());
     EXPECT_EQ(probo_fqdn("caf\xe9.example"), 0);
+    EXPECT_EQ(probo_fqdn("\xc9-a"), 0);
     EXPECT_EQ(probo_user_name("\xe9t\xe9"), 0);
+}
+
+// The hyphen and the dot keep their own rules in a locale that calls them
+// letters: every host name of the tables made of ASCII bytes gets the same
+// answer there as in the C locale.  One locale makes only the hyphen a
+// letter, the other the dot.
+void expect_marks_keep_their_rules(int mark, const char *excluded)
+{
+    ASSERT_TRUE(isalnum(mark)) << "the locale was not made as tests/locales says";
+    for (const auto *table : {&host_name_rules(), &host_name_lengths()}) {
+        for (const auto &c : *table) {
+            if (probo_test::ascii_without(c.text, excluded)) {
+                EXPECT_EQ(probo_fqdn(guarded(c.text)), c.expected) << '"' << c.text << '"';
+            }
+        }
+    }
+    EXPECT_EQ(probo_fqdn("--a"), 0);
+    EXPECT_EQ(probo_fqdn("."), 0);
+    EXPECT_EQ(probo_fqdn("a"), 1);
+    EXPECT_EQ(probo_fqdn("a-"), 0);
+    EXPECT_EQ(probo_fqdn("a."), 0);
+    EXPECT_EQ(probo_fqdn("a-b.c-d"), 1);
+    const guarded buffer("--a");
+    EXPECT_EQ(probo_fqdn(static_cast<const char *>(buffer) + 1), 1);
+}
+
+TEST(Locale, HyphenKeepsItsRulesWhereItIsALetter)
+{
+    PROBO_IN_LOCALE(hyphen, probo_test::hyphen_name);
+    expect_marks_keep_their_rules('-', "");
+}
+
+TEST(Locale, DotKeepsItsRulesWhereItIsALetter)
+{
+    PROBO_IN_LOCALE(marks, probo_test::marks_name);
+    // The bytes this locale makes letters besides the dot are name bytes
+    // there: the rows that hold them are left out.
+    expect_marks_keep_their_rules('.', " %\"'=\\\x01\x7f");
 }
 
 }  // namespace

@@ -17,9 +17,17 @@
 
 namespace probo_test {
 
-// The Latin-1 locale the build generates (LOCPATH points at it), where
-// 0xE9 is a lower-case letter and 0xC9 an upper-case one.
+// The locales the build generates (LOCPATH points at them; see
+// tests/CMakeLists.txt).
+// Latin-1, where 0xE9 is a lower-case letter and 0xC9 an upper-case one.
 constexpr const char *latin1_name = "de_DE.ISO-8859-1";
+// Windows Cyrillic, where 0x80 is a letter (an upper-case one).
+constexpr const char *cp1251_name = "ru_RU.CP1251";
+// Made for the tests: Latin-1 with the hyphen a letter.
+constexpr const char *hyphen_name = "probo-hyphen.ISO-8859-1";
+// Made for the tests: Latin-1 with the dot, '%', the quotes, '=', the
+// backslash, the space, 0x01 and 0x7F letters, and 0xE9 a hexadecimal digit.
+constexpr const char *marks_name = "probo-marks.ISO-8859-1";
 
 // Makes a locale the calling thread's own for the life of the object.
 class thread_locale {
@@ -47,20 +55,39 @@ private:
     locale_t previous_ = static_cast<locale_t>(0);
 };
 
-// Skips the current test when the Latin-1 locale was not generated, and
-// fails it when the build generated the locale but glibc cannot load it
-// (as a locale compiled in the wrong byte order).
-#ifdef PROBO_LATIN1_BUILT
-#define PROBO_LATIN1_MISSING FAIL()
-#else
-#define PROBO_LATIN1_MISSING GTEST_SKIP()
-#endif
-#define PROBO_IN_LATIN1(scope)                                                        \
-    probo_test::thread_locale scope(probo_test::latin1_name);                         \
+// Whether the build wrote a locale into LOCPATH.
+inline bool locale_built(const char *name)
+{
+    const char *locpath = getenv("LOCPATH");
+    if (locpath == nullptr)
+        return false;
+    const std::string table = std::string(locpath) + "/" + name + "/LC_CTYPE";
+    return access(table.c_str(), R_OK) == 0;
+}
+
+// Makes one of the generated locales the thread's own for the rest of the
+// test.  Skips the test when the build could not generate the locale, and
+// fails it when the build did but glibc cannot load it (as a locale
+// compiled in the wrong byte order).
+#define PROBO_IN_LOCALE(scope, name)                                                  \
+    probo_test::thread_locale scope(name);                                            \
+    if (!scope.ok() && probo_test::locale_built(name))                                \
+        FAIL() << "locale " << (name) << " was built but cannot be loaded";           \
     if (!scope.ok())                                                                  \
-    PROBO_LATIN1_MISSING << "locale " << probo_test::latin1_name                      \
+    GTEST_SKIP() << "locale " << (name)                                               \
                  << " not available (needs localedef and glibc's locale sources; "    \
                     "LOCPATH=" << (getenv("LOCPATH") ? getenv("LOCPATH") : "unset") << ")"
+
+#define PROBO_IN_LATIN1(scope) PROBO_IN_LOCALE(scope, probo_test::latin1_name)
+
+// Whether a text holds only ASCII bytes outside a set.
+inline bool ascii_without(const std::string &text, const char *excluded = "")
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80 || strchr(excluded, c) != nullptr)
+            return false;
+    return true;
+}
 
 inline std::string rep(char c, size_t n) { return std::string(n, c); }
 

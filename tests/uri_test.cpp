@@ -1,4 +1,6 @@
 // URI authorities, paths, proxy URLs and no-proxy lists.
+#include <ctype.h>
+
 #include <probo.h>
 
 #include <string>
@@ -87,6 +89,9 @@ TEST(Authority, Hosts)
         {"[::1]", 1, 0}, {"[::1]:80", 1, 1}, {"[::ffff:1.2.3.4]:80", 1, 1},
         {"[fe80::1%eth0]:80", 1, 1}, {"[2001:db8::1]", 1, 0},
         {"[::1]x", 0, 0}, {"[::1", 0, 0}, {"[]", 0, 0}, {"[::1]]", 0, 0},
+        // after the bracket only ':' and a port
+        {"[::]00", 0, 0}, {"[::]0", 0, 0}, {"[::]:0", 1, 1}, {"[::]a0", 0, 0}, {"[::]/", 0, 0},
+        {"[::]:", 0, 0}, {"[::];0", 0, 0},
         {"[::1/64]", 0, 0}, {"[1.2.3.4]", 0, 0}, {"[h]", 0, 0}, {"[[::1]]", 0, 0},
         {"::1", 0, 0}, {"fe80::1", 0, 0}, {"2001:db8::1", 0, 0},
         // "fe80:1" is the host fe80 with port 1
@@ -99,6 +104,9 @@ TEST(Authority, UserInformation)
     const std::string every_password_mark = "u:a!&()*+,/<>?[]~_-.b@h";
     expect_authority({
         {"u@h", 1, 0}, {"u@h:80", 1, 1}, {"u:p@h", 1, 0}, {"u:p@h:80", 1, 1},
+        // a password of one byte, of each kind
+        {"a:0@a", 1, 0}, {"a:0@a:1", 1, 1}, {"a:x@a", 1, 0}, {"a:!@a", 1, 0}, {"a:.@a", 1, 0},
+        {"a:b:0@a", 1, 0}, {"a:$@a", 0, 0},
         {"u:p@1.2.3.4:80", 1, 1}, {"u:p@[::1]:443", 1, 1},
         {"U_1.x-y@h", 1, 0}, {"-@h", 1, 0}, {"_@h", 1, 0}, {"..@h", 1, 0},
         // user bytes are narrower than password bytes
@@ -165,6 +173,35 @@ TEST(Path, PercentEncoding)
         expect_path(c.text, c.expected != 0);
 }
 
+// Past its first 256 bytes a path is read another way (with a table of the
+// alphabet made for the call, several bytes at a time); the rules stay the
+// same there.  Each fault is placed after heads of several lengths around
+// that point, so that it falls at every place in a group of bytes read
+// together, and is followed by bytes that would pass, so that a reader
+// skipping it would accept the text.
+TEST(Path, LongPathsKeepTheRules)
+{
+    const std::vector<std::string> faults_at_end = {"%", "%a", "%4", "a%", "%41%"};
+    const std::vector<std::string> faults_inside = {
+        "<", "\x01", "\x1f", " ", "?", "#", "[", "\x7f", "\x80", "\xe9", "\xff",
+        "%aa\x01", "%41<", "%41\xff", "%g0", "%0g", "%\xe9\xe9", "%4\x80", "%%41",
+        "<aa", "\x01" "aa",
+    };
+    const std::vector<std::string> fine = {"%41", "%7e%7E", "%00/", "/", "~:@!$&'()*+,;=-._"};
+    for (size_t before = 248; before <= 264; ++before) {
+        const std::string head = rep('a', before);
+        for (const auto &f : faults_at_end)
+            expect_path(head + f, false);
+        for (const auto &f : faults_inside) {
+            expect_path(head + f, false);
+            expect_path(head + f + "aaaaaaa", false);
+        }
+        for (const auto &f : fine)
+            expect_path(head + f + "aaaaaaa", true);
+        expect_path(head, true);
+    }
+}
+
 TEST(Path, NoLengthLimitAndNull)
 {
     std::string long_path;
@@ -202,6 +239,8 @@ TEST(AuthorityAndPath, Cut)
         {"user@host/p%zz", 0}, {"[::1/64]/x", 0}, {"host:/p", 0},
         {"host/?x", 0}, {"host/#", 0}, {"host?x/p", 0}, {" host/p", 0}, {"host /p", 0},
         {"h/" + rep('a', 600), 1},
+        // the bracketed host ends the host
+        {"a@[::]a0", 0}, {"a@[::]:0", 1}, {"[::]00/p", 0}, {"[::]/p", 1},
     };
     for (const auto &c : cases)
         EXPECT_EQ(probo_authority_and_path(guarded(c.text)), c.expected) << '"' << c.text << '"';
@@ -272,6 +311,8 @@ TEST(NoProxy, Entries)
         {"::ffff:1.2.3.4", 1}, {"fe80::1%eth0", 1}, {"::1/129", 0},
         // host name rules
         {"example.com.", 0}, {"a_b.com", 0}, {"a--b.com", 0},
+        // a single byte of 0x80 and above is no entry
+        {"\x80", 0}, {"\xff", 0}, {"a,\x80", 0}, {"\x80,a", 0}, {".\x80", 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(probo_noproxy(guarded(c.text)), c.expected) << '"' << c.text << '"';
@@ -317,6 +358,61 @@ TEST(Locale, NonAsciiIsRejectedInLatin1Too)
     EXPECT_EQ(probo_noproxy("caf\xe9.example"), 1);
     EXPECT_EQ(probo_noproxy("a\xff"), 1);
     EXPECT_EQ(probo_uri_authority("h\xff", false), 0);
+}
+
+// A byte of 0x80 and above is rejected by the authority and path checks
+// before any class test, even where the locale calls it a letter (0x80 is
+// one in CP1251).
+TEST(Locale, HighBytesAreRejectedBeforeAnyClassTest)
+{
+    PROBO_IN_LOCALE(cp1251, probo_test::cp1251_name);
+    ASSERT_TRUE(isalnum(0x80)) << "0x80 is a letter in " << probo_test::cp1251_name;
+    ASSERT_EQ(probo_fqdn("\x80"), 1);     // the host name check alone follows the locale
+    EXPECT_EQ(probo_noproxy("\x80"), 1);  // and the no-proxy list through it
+    for (const std::string path : {"\x80", "/\x80", "/a\x80" "b", "/%\x80\x80"}) {
+        expect_path(path, false);
+        expect_path(rep('a', 300) + path, false);
+    }
+    EXPECT_EQ(probo_uri_authority("\x80", false), 0);
+    EXPECT_EQ(probo_uri_authority("h\x80", false), 0);
+    EXPECT_EQ(probo_uri_authority("\x80@h", false), 0);
+    EXPECT_EQ(probo_uri_authority("u:\x80@h", false), 0);
+    EXPECT_EQ(probo_proxy("http://\x80:1"), 0);
+    EXPECT_EQ(probo_authority_and_path("h/\x80"), 0);
+}
+
+// In a locale that calls the screened-out marks, the space and control
+// bytes letters, an authority still refuses them wherever they stand; a
+// path still reads '%' as the start of an escape and never takes a byte of
+// 0x80 and above as a hexadecimal digit, while the bytes the locale makes
+// letters are path bytes on both roads.
+TEST(Locale, ScreensAndEscapesHoldWhereMarksAreLetters)
+{
+    PROBO_IN_LOCALE(marks, probo_test::marks_name);
+    ASSERT_TRUE(isalnum('=') && isalnum('%') && isalnum(' ') && isalnum('\x01') &&
+                isalnum('\x7f') && isxdigit(0xe9))
+        << "the locale was not made as tests/locales says";
+    for (const char b : {'"', '\'', '=', '\\', ' ', '\x01', '\x7f'}) {
+        const std::string mark(1, b);
+        SCOPED_TRACE(static_cast<int>(b));
+        ASSERT_EQ(probo_fqdn(("h" + mark + "h").c_str()), 1);  // a name byte there
+        expect_authority({
+            {"h" + mark + "h", 0, 0}, {"h" + mark + "h:1", 0, 0}, {mark + "h", 0, 0},
+            {"u" + mark + "u@h", 0, 0}, {"u:p" + mark + "p@h", 0, 0}, {"h:1" + mark, 0, 0},
+        });
+    }
+    EXPECT_EQ(probo_uri_authority("u:p@h:1", true), 1);
+    const std::string long_head = rep('a', 300);
+    for (const std::string &head : {std::string(), long_head}) {
+        for (const std::string path : {"%", "/%", "/%zz", "/a%4", "/%\xe9\xe9", "/%4\xe9", "/%\xe9" "4"}) {
+            expect_path(head + path, false);
+            expect_path(head + path + "zzzz", false);
+        }
+        for (const std::string path : {"/%41", "/\x01", "/\x7f", "/a\x01\x7f" "b"}) {
+            expect_path(head + path, true);
+            expect_path(head + path + "aaaa", true);
+        }
+    }
 }
 
 }  // namespace
