@@ -26,6 +26,10 @@ test "$(readlink "$prefix/lib/libprobo.so")" = libprobo.so.1
 test "$(readlink "$prefix/lib/libprobo.so.1")" = libprobo.so.1.2.0
 test "$(readlink "$prefix/lib/libprobo-explain.so")" = libprobo-explain.so.1
 test "$(readlink "$prefix/lib/libprobo-explain.so.1")" = libprobo-explain.so.1.0.0
+# Each function of probo-explain.h finds probo_explain(3) under its own name.
+if command -v mandoc >/dev/null; then
+  (cd "$prefix/share/man" && mandoc -T ascii man3/probo_explain_int_with_suffix.3) | grep -q 'octet-too-large'
+fi
 
 # DESTDIR puts the same tree below a staging directory.
 DESTDIR=$scratch/stage cmake --install "$build" --prefix /opt/probo >/dev/null
