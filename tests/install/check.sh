@@ -5,27 +5,31 @@
 # installed probo-check. With STATIC set to ON (the tree was built with
 # PROBO_BUILD_STATIC) it also links programs with the static archives,
 # through pkg-config --static and through the CMake package's static targets.
-#   check.sh BUILD_DIR SOURCE_DIR SCRATCH_DIR [STATIC]
+# LIBDIR is the build's library directory below the prefix (lib, or
+# lib/x86_64-linux-gnu for a multiarch build); RPATH is OFF when the command
+# is installed without a run path (as a distribution installs it), which
+# then finds the library through LD_LIBRARY_PATH.
+#   check.sh BUILD_DIR SOURCE_DIR SCRATCH_DIR [LIBDIR [STATIC [RPATH]]]
 set -eu
-build=$1 source=$2 scratch=$3 static=${4:-OFF}
+build=$1 source=$2 scratch=$3 libdir=${4:-lib} static=${5:-OFF} rpath=${6:-ON}
 rm -rf "$scratch"
 mkdir -p "$scratch"
 prefix=$scratch/prefix
 
 cmake --install "$build" --prefix "$prefix" >"$scratch/install.log"
-for file in lib/libprobo.so.1.2.0 lib/libprobo.so.1 lib/libprobo.so include/probo.h \
-            lib/libprobo-explain.so.1.0.0 lib/libprobo-explain.so.1 lib/libprobo-explain.so \
-            include/probo-explain.h lib/pkgconfig/libprobo.pc lib/pkgconfig/libprobo-explain.pc \
-            lib/cmake/probo/probo-config.cmake lib/cmake/probo/probo-config-version.cmake \
+for file in $libdir/libprobo.so.1.2.0 $libdir/libprobo.so.1 $libdir/libprobo.so include/probo.h \
+            $libdir/libprobo-explain.so.1.0.0 $libdir/libprobo-explain.so.1 $libdir/libprobo-explain.so \
+            include/probo-explain.h $libdir/pkgconfig/libprobo.pc $libdir/pkgconfig/libprobo-explain.pc \
+            $libdir/cmake/probo/probo-config.cmake $libdir/cmake/probo/probo-config-version.cmake \
             bin/probo-check share/man/man3/probo.3 share/man/man3/probo_ipv4_with_cidr.3 \
             share/man/man3/probo_explain.3 share/man/man3/probo_explain_noproxy.3 \
             share/man/man3/probo_reason_name.3 share/man/man1/probo-check.1; do
   test -e "$prefix/$file" || { echo "missing after install: $file"; exit 1; }
 done
-test "$(readlink "$prefix/lib/libprobo.so")" = libprobo.so.1
-test "$(readlink "$prefix/lib/libprobo.so.1")" = libprobo.so.1.2.0
-test "$(readlink "$prefix/lib/libprobo-explain.so")" = libprobo-explain.so.1
-test "$(readlink "$prefix/lib/libprobo-explain.so.1")" = libprobo-explain.so.1.0.0
+test "$(readlink "$prefix/$libdir/libprobo.so")" = libprobo.so.1
+test "$(readlink "$prefix/$libdir/libprobo.so.1")" = libprobo.so.1.2.0
+test "$(readlink "$prefix/$libdir/libprobo-explain.so")" = libprobo-explain.so.1
+test "$(readlink "$prefix/$libdir/libprobo-explain.so.1")" = libprobo-explain.so.1.0.0
 # Each function of probo-explain.h finds probo_explain(3) under its own name.
 if command -v mandoc >/dev/null; then
   (cd "$prefix/share/man" && mandoc -T ascii man3/probo_explain_int_with_suffix.3) | grep -q 'octet-too-large'
@@ -33,27 +37,27 @@ fi
 
 # DESTDIR puts the same tree below a staging directory.
 DESTDIR=$scratch/stage cmake --install "$build" --prefix /opt/probo >/dev/null
-test -e "$scratch/stage/opt/probo/lib/libprobo.so.1.2.0"
-test "$(PKG_CONFIG_PATH="$scratch/stage/opt/probo/lib/pkgconfig" pkg-config --variable=libdir libprobo)" \
-  -ef "$scratch/stage/opt/probo/lib"
+test -e "$scratch/stage/opt/probo/$libdir/libprobo.so.1.2.0"
+test "$(PKG_CONFIG_PATH="$scratch/stage/opt/probo/$libdir/pkgconfig" pkg-config --variable=libdir libprobo)" \
+  -ef "$scratch/stage/opt/probo/$libdir"
 
 # A C program through pkg-config.
-export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
 test "$(pkg-config --modversion libprobo)" = 1.2.0
 # shellcheck disable=SC2046
 cc -std=c99 -Wall -Wextra -Werror -pedantic -o "$scratch/c-consumer" "$source/tests/install/consumer.c" \
-   $(pkg-config --cflags --libs libprobo) -Wl,-rpath,"$prefix/lib"
+   $(pkg-config --cflags --libs libprobo) -Wl,-rpath,"$prefix/$libdir"
 "$scratch/c-consumer"
 test "$(pkg-config --modversion libprobo-explain)" = 1.2.0
 # shellcheck disable=SC2046
 cc -std=c99 -Wall -Wextra -Werror -pedantic -o "$scratch/c-explain-consumer" \
    "$source/tests/install/explain_consumer.c" $(pkg-config --cflags --libs libprobo-explain) \
-   -Wl,-rpath,"$prefix/lib"
+   -Wl,-rpath,"$prefix/$libdir"
 "$scratch/c-explain-consumer"
 
 # A CMake project through find_package.
 cmake -S "$source/tests/install" -B "$scratch/cmake-consumer" -DCMAKE_PREFIX_PATH="$prefix" \
-      -DCMAKE_BUILD_RPATH="$prefix/lib" >"$scratch/cmake-consumer.log"
+      -DCMAKE_BUILD_RPATH="$prefix/$libdir" >"$scratch/cmake-consumer.log"
 cmake --build "$scratch/cmake-consumer" >>"$scratch/cmake-consumer.log"
 "$scratch/cmake-consumer/consumer"
 "$scratch/cmake-consumer/explain-consumer"
@@ -62,7 +66,7 @@ cmake --build "$scratch/cmake-consumer" >>"$scratch/cmake-consumer.log"
 # and a CMake project linking the static targets; neither needs a libprobo
 # shared object at run time.
 if [ "$static" = ON ]; then
-  test -e "$prefix/lib/libprobo.a"
+  test -e "$prefix/$libdir/libprobo.a"
   # shellcheck disable=SC2046
   cc -static -std=c99 -Wall -Wextra -Werror -pedantic -o "$scratch/c-static-consumer" \
      "$source/tests/install/consumer.c" $(pkg-config --static --cflags --libs libprobo)
@@ -87,5 +91,12 @@ if [ "$static" = ON ]; then
 fi
 
 # The installed command, as a script would run it.
-sh "$source/tests/probo_check_test.sh" "$prefix/bin/probo-check"
+if [ "$rpath" = OFF ]; then
+  if readelf -d "$prefix/bin/probo-check" | grep -q -E 'R(UN)?PATH'; then
+    echo "probo-check was installed with a run path"; exit 1
+  fi
+  LD_LIBRARY_PATH="$prefix/$libdir" sh "$source/tests/probo_check_test.sh" "$prefix/bin/probo-check"
+else
+  sh "$source/tests/probo_check_test.sh" "$prefix/bin/probo-check"
+fi
 echo "installed tree: all checks passed"
