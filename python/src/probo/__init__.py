@@ -1,0 +1,280 @@
+# SPDX-License-Identifier: MIT
+"""Checks for network and system configuration values.
+
+The checkers of libprobo for Python: host names, integers in a range with
+unit suffixes, login user names, IPv4 and IPv6 addresses with prefix lengths
+and zone indexes, URI authorities and paths, proxy URLs and no-proxy lists.
+
+Each check comes in two forms:
+
+* a predicate, ``probo.ipv4(text) -> bool``, that answers whether the text
+  is acceptable and never raises for a str or bytes text;
+* a validator, ``probo.validate_ipv4(text)``, that returns the text unchanged
+  when it is acceptable and otherwise raises :class:`Rejected`, a
+  :class:`ValueError` that says where the text went wrong (``.offset``) and
+  why (``.reason``, a :class:`Reason`), in a message that never quotes the
+  text, since values may hold passwords.
+
+Both forms give the same answer for every text: they are the C library's
+checker and its explaining twin, built from the same rules.
+
+Texts: a ``str`` is checked as its UTF-8 bytes, ``bytes`` as they are. A text
+holding a NUL character is rejected (never cut at the NUL as a C string
+would be), with the reason ``Reason.NUL_CHARACTER``; a ``str`` holding a lone
+surrogate (as ``os.environ`` gives for undecodable bytes; use
+``os.environb`` to check those bytes) is rejected with
+``Reason.LONE_SURROGATE``. Any other type raises :class:`TypeError`.
+
+Offsets count in the caller's terms: for ``bytes`` a byte index, for a
+``str`` an index into the str (the character that holds the offending
+byte).
+
+Locale: letters and digits in names follow the process's ``LC_CTYPE``
+locale, as the C library's classification functions do (Python sets it from
+the environment at start-up; ``locale.setlocale`` changes it). The digits of
+numbers and addresses are always ``0`` to ``9``.
+
+The checks are purely textual: nothing is resolved and nothing touches the
+network. All functions may be called from any number of threads.
+"""
+from __future__ import annotations
+
+import enum
+from typing import TYPE_CHECKING, Any, Dict, List, Optional, Tuple
+
+from . import _probo
+from ._probo import (
+    authority_and_path,
+    fqdn,
+    int_in_range,
+    ipv4,
+    ipv4_allow_cidr,
+    ipv4_with_cidr,
+    ipv6,
+    ipv6_allow_cidr,
+    ipv6_with_cidr,
+    no_proxy_list,
+    path_abempty,
+    proxy_url,
+    uri_authority,
+    uri_path_abempty,
+    user_name,
+    validate_authority_and_path,
+    validate_fqdn,
+    validate_int_in_range,
+    validate_ipv4,
+    validate_ipv4_allow_cidr,
+    validate_ipv4_with_cidr,
+    validate_ipv6,
+    validate_ipv6_allow_cidr,
+    validate_ipv6_with_cidr,
+    validate_no_proxy_list,
+    validate_path_abempty,
+    validate_proxy_url,
+    validate_uri_authority,
+    validate_uri_path_abempty,
+    validate_user_name,
+)
+
+__version__ = "1.2.0"
+
+__all__ = [
+    "Reason",
+    "Rejected",
+    "authority_and_path",
+    "fqdn",
+    "int_in_range",
+    "ipv4",
+    "ipv4_allow_cidr",
+    "ipv4_with_cidr",
+    "ipv6",
+    "ipv6_allow_cidr",
+    "ipv6_with_cidr",
+    "no_proxy_list",
+    "path_abempty",
+    "proxy_url",
+    "uri_authority",
+    "uri_path_abempty",
+    "user_name",
+    "validate_authority_and_path",
+    "validate_fqdn",
+    "validate_int_in_range",
+    "validate_ipv4",
+    "validate_ipv4_allow_cidr",
+    "validate_ipv4_with_cidr",
+    "validate_ipv6",
+    "validate_ipv6_allow_cidr",
+    "validate_ipv6_with_cidr",
+    "validate_no_proxy_list",
+    "validate_path_abempty",
+    "validate_proxy_url",
+    "validate_uri_authority",
+    "validate_uri_path_abempty",
+    "validate_user_name",
+]
+
+# The library's reasons: number, name and message, as libprobo-explain gives them.
+_REASONS = _probo._reasons()
+_MESSAGES: Dict[str, str] = {name: message for _, name, message in _REASONS}
+
+
+class _ReasonBase(str, enum.Enum):
+    """Why a text was rejected.
+
+    The value of each member is the library's stable name for the reason
+    ("octet-too-large"), so a member compares equal to that str; the member
+    names are those names in upper case with '_' for '-'
+    (``Reason.OCTET_TOO_LARGE``). ``.message`` is a short English sentence
+    that never holds any part of the checked text.
+    """
+
+    @property
+    def message(self) -> str:
+        """A short English sentence saying what is wrong."""
+        return _MESSAGES[self.value]
+
+    def __str__(self) -> str:
+        return str(self.value)
+
+
+if TYPE_CHECKING:
+    # For type checkers; at run time the members come from the library
+    # (tests/test_reasons.py keeps the two lists the same).
+    class Reason(_ReasonBase):
+        NULL_ARGUMENT = "null-argument"
+        OUT_OF_MEMORY = "out-of-memory"
+        NUL_CHARACTER = "nul-character"
+        LONE_SURROGATE = "lone-surrogate"
+        NAME_EMPTY = "name-empty"
+        NAME_TOO_LONG = "name-too-long"
+        NAME_BYTE_NOT_ALLOWED = "name-byte-not-allowed"
+        NAME_DOUBLE_HYPHEN = "name-double-hyphen"
+        NAME_ENDS_WITH_DOT = "name-ends-with-dot"
+        LABEL_EMPTY = "label-empty"
+        LABEL_TOO_LONG = "label-too-long"
+        LABEL_ENDS_WITH_HYPHEN = "label-ends-with-hyphen"
+        NUMBER_MISSING = "number-missing"
+        NUMBER_LEADING_ZERO = "number-leading-zero"
+        NUMBER_TOO_SMALL = "number-too-small"
+        NUMBER_TOO_LARGE = "number-too-large"
+        SUFFIX_NOT_ALLOWED = "suffix-not-allowed"
+        USER_NAME_EMPTY = "user-name-empty"
+        USER_NAME_FIRST_BYTE = "user-name-first-byte"
+        USER_NAME_BYTE_NOT_ALLOWED = "user-name-byte-not-allowed"
+        USER_NAME_TOO_LONG = "user-name-too-long"
+        ADDRESS_EMPTY = "address-empty"
+        ADDRESS_BYTE_NOT_ALLOWED = "address-byte-not-allowed"
+        OCTET_MISSING = "octet-missing"
+        OCTET_LEADING_ZERO = "octet-leading-zero"
+        OCTET_TOO_LARGE = "octet-too-large"
+        IPV4_TOO_FEW_OCTETS = "ipv4-too-few-octets"
+        IPV4_TOO_MANY_OCTETS = "ipv4-too-many-octets"
+        GROUP_MISSING = "group-missing"
+        GROUP_TOO_LONG = "group-too-long"
+        IPV6_TOO_FEW_GROUPS = "ipv6-too-few-groups"
+        IPV6_TOO_MANY_GROUPS = "ipv6-too-many-groups"
+        IPV6_SECOND_DOUBLE_COLON = "ipv6-second-double-colon"
+        IPV4_TAIL_MISPLACED = "ipv4-tail-misplaced"
+        ZONE_NOT_ALLOWED = "zone-not-allowed"
+        ZONE_EMPTY = "zone-empty"
+        ZONE_TOO_LONG = "zone-too-long"
+        ZONE_BYTE_NOT_ALLOWED = "zone-byte-not-allowed"
+        PREFIX_REQUIRED = "prefix-required"
+        PREFIX_NOT_ALLOWED = "prefix-not-allowed"
+        PREFIX_MISSING = "prefix-missing"
+        PREFIX_LEADING_ZERO = "prefix-leading-zero"
+        PREFIX_TOO_LARGE = "prefix-too-large"
+        PREFIX_BYTE_NOT_ALLOWED = "prefix-byte-not-allowed"
+        AUTHORITY_TOO_LONG = "authority-too-long"
+        AUTHORITY_BYTE_NOT_ALLOWED = "authority-byte-not-allowed"
+        AUTHORITY_MISSING = "authority-missing"
+        USER_EMPTY = "user-empty"
+        USER_BYTE_NOT_ALLOWED = "user-byte-not-allowed"
+        PASSWORD_EMPTY = "password-empty"
+        PASSWORD_BYTE_NOT_ALLOWED = "password-byte-not-allowed"
+        HOST_MISSING = "host-missing"
+        HOST_FIRST_BYTE = "host-first-byte"
+        HOST_BRACKET_UNCLOSED = "host-bracket-unclosed"
+        HOST_TRAILING_BYTES = "host-trailing-bytes"
+        PORT_REQUIRED = "port-required"
+        PORT_EMPTY = "port-empty"
+        PORT_BYTE_NOT_ALLOWED = "port-byte-not-allowed"
+        PORT_LEADING_ZERO = "port-leading-zero"
+        PORT_TOO_LARGE = "port-too-large"
+        PATH_BYTE_NOT_ALLOWED = "path-byte-not-allowed"
+        ESCAPE_TRUNCATED = "escape-truncated"
+        ESCAPE_NOT_HEX = "escape-not-hex"
+        PROXY_TOO_LONG = "proxy-too-long"
+        SCHEME_NOT_SUPPORTED = "scheme-not-supported"
+        LIST_TOO_LONG = "list-too-long"
+        ENTRY_EMPTY = "entry-empty"
+
+else:
+    Reason = _ReasonBase(
+        "Reason",
+        [(name.upper().replace("-", "_"), name) for _, name, _ in _REASONS],
+        module=__name__,
+        qualname="Reason",
+    )
+
+# What each checker accepts, for the first words of a Rejected message.
+_KINDS = {
+    "fqdn": "a host name",
+    "int_in_range": "an integer in range",
+    "user_name": "a user name",
+    "ipv4": "an IPv4 address",
+    "ipv4_with_cidr": "an IPv4 network",
+    "ipv4_allow_cidr": "an IPv4 address or network",
+    "ipv6": "an IPv6 address",
+    "ipv6_with_cidr": "an IPv6 network",
+    "ipv6_allow_cidr": "an IPv6 address or network",
+    "uri_authority": "a URI authority",
+    "uri_path_abempty": "a URI path",
+    "path_abempty": "a URI path",
+    "authority_and_path": "an authority and path",
+    "proxy_url": "a proxy URL",
+    "no_proxy_list": "a no-proxy list",
+}
+
+
+class Rejected(ValueError):
+    """A text was rejected; raised by the ``validate_*`` functions.
+
+    Attributes:
+        offset: where the text stops being the beginning of any acceptable
+            value, or its length when it is a good beginning that ends too
+            early: a byte index for a ``bytes`` text, an index into the str
+            for a ``str`` (the library reports bytes of the UTF-8 form; the
+            package converts the position back to the character holding
+            that byte).
+        reason: what is wrong there, a :class:`Reason`.
+        kind: the name of the check that rejected the text ("ipv4").
+
+    The message (``str(error)``) says the same in English and never holds
+    any part of the text: values may hold passwords.
+    """
+
+    offset: int
+    reason: Reason
+    kind: str
+
+    def __init__(self, reason: Reason, offset: int, kind: str) -> None:
+        self.reason = reason
+        self.offset = offset
+        self.kind = kind
+        what = _KINDS.get(kind, kind)
+        super().__init__(f"not {what}: {reason.message} (at offset {offset})")
+
+    def __reduce__(self) -> Tuple[Any, ...]:
+        return (type(self), (self.reason, self.offset, self.kind))
+
+
+def _reasons_by_number() -> List[Optional[Reason]]:
+    table: List[Optional[Reason]] = [None] * (max(n for n, _, _ in _REASONS) + 1)
+    for number, name, _ in _REASONS:
+        table[number] = Reason(name)
+    return table
+
+
+# The C module raises Rejected with these.
+_probo._bind(Rejected, _reasons_by_number())
