@@ -77,11 +77,13 @@ def test_an_earlier_fault_comes_before_the_nul() -> None:
     assert (caught.value.reason, caught.value.offset) == (probo.Reason.NUL_CHARACTER, 3)
 
 
-def test_the_nul_offset_counts_characters_in_a_str() -> None:
-    with pytest.raises(probo.Rejected) as caught:
-        probo.validate_uri_path_abempty("/\xe9\u20ac\U0001f600\0")
-    # Four characters before the NUL, ten bytes.
-    assert (caught.value.reason, caught.value.offset) == (probo.Reason.NUL_CHARACTER, 4)
+def test_the_nul_offset_counts_characters_in_a_str(latin1: str) -> None:
+    # U+00F5 is C3 B5 in UTF-8, both letters in Latin-1: three characters,
+    # six bytes, before the NUL.
+    for text, offset in [("\xf5\xf5\xf5\0", 3), ("\xf5\xf5\xf5\0".encode(), 6)]:
+        with pytest.raises(probo.Rejected) as caught:
+            probo.validate_fqdn(text)
+        assert (caught.value.reason, caught.value.offset) == (probo.Reason.NUL_CHARACTER, offset)
 
 
 def test_a_lone_surrogate_is_rejected_where_it_stands() -> None:

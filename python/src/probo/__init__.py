@@ -40,7 +40,7 @@ network. All functions may be called from any number of threads.
 from __future__ import annotations
 
 import enum
-from typing import TYPE_CHECKING, Any, Dict, List, Optional, Tuple
+from typing import TYPE_CHECKING, Dict, List, Optional
 
 from . import _probo
 from ._probo import (
@@ -254,19 +254,35 @@ class Rejected(ValueError):
     any part of the text: values may hold passwords.
     """
 
-    offset: int
-    reason: Reason
-    kind: str
+    # The arguments stay in args, (reason, offset, kind): raising one runs no
+    # Python code, pickling needs nothing more, and the message is made only
+    # when it is asked for.
+    if TYPE_CHECKING:
 
-    def __init__(self, reason: Reason, offset: int, kind: str) -> None:
-        self.reason = reason
-        self.offset = offset
-        self.kind = kind
-        what = _KINDS.get(kind, kind)
-        super().__init__(f"not {what}: {reason.message} (at offset {offset})")
+        def __init__(self, reason: Reason, offset: int, kind: str) -> None:
+            ...
 
-    def __reduce__(self) -> Tuple[Any, ...]:
-        return (type(self), (self.reason, self.offset, self.kind))
+    @property
+    def reason(self) -> Reason:
+        """What is wrong, a :class:`Reason`."""
+        reason: Reason = self.args[0]
+        return reason
+
+    @property
+    def offset(self) -> int:
+        """Where the text goes wrong, in the caller's terms."""
+        offset: int = self.args[1]
+        return offset
+
+    @property
+    def kind(self) -> str:
+        """The name of the check that rejected the text."""
+        kind: str = self.args[2]
+        return kind
+
+    def __str__(self) -> str:
+        what = _KINDS.get(self.kind, self.kind)
+        return f"not {what}: {self.reason.message} (at offset {self.offset})"
 
 
 def _reasons_by_number() -> List[Optional[Reason]]:
