@@ -1,0 +1,464 @@
+// SPDX-License-Identifier: MIT
+// probo: the libprobo checks for Node and browsers, compiled to WebAssembly
+// from the library's own C++ sources.  Each checker answers true or false;
+// its `why` property answers null on acceptance or says why the text is
+// rejected and where.
+//
+// Texts cross into the module as their UTF-8 bytes, NUL-terminated, in a
+// buffer the module owns and reuses.  Most texts are ASCII: their code
+// units are written straight into that buffer, and only other texts go
+// through TextEncoder.  A text that cannot be such a C string (it holds
+// U+0000, or a UTF-16 surrogate without its partner) never reaches the
+// module and is rejected with its own reason.
+
+// The module, as base64; the build puts it here.
+const WASM_BASE64 = '@PROBO_WASM_BASE64@';
+
+// Reason numbers of the C library that this layer gives itself.
+const REASON_OUT_OF_MEMORY = 2;
+const REASON_NUL_CHARACTER = 3;
+const REASON_LONE_SURROGATE = 4;
+
+// The reused buffer: a text of fewer code units than this, with its NUL,
+// always fits when it is ASCII.  Longer texts get a block of their own for
+// the one call, freed before the call returns.
+const SCRATCH_SIZE = 16384;
+
+function decodeBase64(text) {
+    const raw = atob(text);
+    const bytes = new Uint8Array(raw.length);
+    for (let i = 0; i < raw.length; ++i)
+        bytes[i] = raw.charCodeAt(i);
+    return bytes;
+}
+
+let heap;  // a Uint8Array over the module's whole memory, renewed when it grows
+const { instance } = await WebAssembly.instantiate(decodeBase64(WASM_BASE64), {
+    env: {
+        emscripten_notify_memory_growth() {
+            heap = new Uint8Array(instance.exports.memory.buffer);
+        },
+    },
+});
+const c = instance.exports;
+heap = new Uint8Array(c.memory.buffer);
+if (typeof c._initialize === 'function')
+    c._initialize();
+
+const scratch = c.malloc(SCRATCH_SIZE);
+const explanation = c.malloc(8);  // struct probo_explanation: offset, reason
+if (scratch === 0 || explanation === 0)
+    throw new Error('probo: the WebAssembly module could not allocate its buffers');
+
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+// ---- Staging a text ---------------------------------------------------------
+// stage() writes a text into the module and answers its address, or 0 when
+// the text cannot go there (then `fault` and `faultAt` say why and where).
+// `temp` is a block allocated for this call alone, 0 when the text went
+// into the scratch buffer; `mapped` is set when the text was not ASCII, so
+// that byte offsets must be turned into code-unit indexes.
+
+let temp = 0;
+let mapped = false;
+let fault = 0;
+let faultAt = 0;
+
+function notString(what) {
+    return new TypeError(`probo: ${what} must be a string`);
+}
+
+function stage(text) {
+    if (typeof text !== 'string')
+        throw notString('the value');
+    const n = text.length;
+    if (n < SCRATCH_SIZE) {
+        const h = heap;
+        let i = 0;
+        for (; i < n; ++i) {
+            const u = text.charCodeAt(i);
+            if (u === 0 || u > 0x7f)
+                break;
+            h[scratch + i] = u;
+        }
+        if (i === n) {
+            h[scratch + n] = 0;
+            return scratch;
+        }
+    }
+    return stageSlow(text);
+}
+
+// What a text holds, in one pass: -1 when it is ASCII without NUL, -2 when
+// it is other well-formed text without NUL, else the index of its first
+// NUL or lone surrogate, with `fault` set to the reason.
+function survey(text) {
+    let kind = -1;
+    const n = text.length;
+    for (let i = 0; i < n; ++i) {
+        const u = text.charCodeAt(i);
+        if (u < 0x80) {
+            if (u === 0) {
+                fault = REASON_NUL_CHARACTER;
+                return i;
+            }
+            continue;
+        }
+        kind = -2;
+        if (u >= 0xd800 && u <= 0xdfff) {
+            if (u <= 0xdbff && i + 1 < n) {
+                const next = text.charCodeAt(i + 1);
+                if (next >= 0xdc00 && next <= 0xdfff) {
+                    ++i;
+                    continue;
+                }
+            }
+            fault = REASON_LONE_SURROGATE;
+            return i;
+        }
+    }
+    return kind;
+}
+
+// The most bytes a text of this kind and length takes with its NUL: UTF-8
+// needs at most three bytes for one UTF-16 code unit.
+function room(text, kind) {
+    return (kind === -1 ? 1 : 3) * text.length + 1;
+}
+
+// Writes a surveyed text at p and answers the address after its NUL.
+function put(text, kind, p, end) {
+    if (kind === -1) {
+        const h = heap;
+        const n = text.length;
+        for (let i = 0; i < n; ++i)
+            h[p + i] = text.charCodeAt(i);
+        h[p + n] = 0;
+        return p + n + 1;
+    }
+    const { written } = encoder.encodeInto(text, heap.subarray(p, end - 1));
+    heap[p + written] = 0;
+    return p + written + 1;
+}
+
+// A block of at least `size` bytes for this call: the scratch buffer, or a
+// block of its own that release() frees.  Answers 0 when none can be had.
+function reserve(size) {
+    if (size <= SCRATCH_SIZE)
+        return scratch;
+    temp = c.malloc(size);
+    return temp;
+}
+
+function release() {
+    c.free(temp);
+    temp = 0;
+}
+
+function stageSlow(text) {
+    const kind = survey(text);
+    if (kind >= 0) {
+        faultAt = kind;
+        return 0;
+    }
+    const size = room(text, kind);
+    const p = reserve(size);
+    if (p === 0) {
+        fault = REASON_OUT_OF_MEMORY;
+        faultAt = 0;
+        return 0;
+    }
+    put(text, kind, p, p + size);
+    mapped = kind === -2;
+    return p;
+}
+
+// ---- Explanations -------------------------------------------------------------
+
+const reasons = new Map();  // reason number -> { name, message }
+
+function cString(address) {
+    let end = address;
+    while (heap[end] !== 0)
+        ++end;
+    return decoder.decode(heap.subarray(address, end));
+}
+
+function describe(reason) {
+    let entry = reasons.get(reason);
+    if (entry === undefined) {
+        const name = c.probo_reason_name(reason);
+        const message = c.probo_reason_message(reason);
+        if (name === 0 || message === 0)
+            throw new Error(`probo: the module gave the unknown reason ${reason}`);
+        entry = { name: cString(name), message: cString(message) };
+        reasons.set(reason, entry);
+    }
+    return entry;
+}
+
+function explain(reason, offset) {
+    const { name, message } = describe(reason);
+    return { reason: name, message, offset };
+}
+
+function readWord(address) {
+    // Wasm memory is little-endian whatever the host's byte order.
+    const h = heap;
+    return (h[address] | (h[address + 1] << 8) | (h[address + 2] << 16) | (h[address + 3] << 24)) >>> 0;
+}
+
+// The index of the code unit that holds the byte at `offset` of the text's
+// UTF-8 form (the text's length for the offset just past its end).
+function unitIndex(text, offset) {
+    let bytes = 0;
+    const n = text.length;
+    for (let i = 0; i < n; ++i) {
+        const u = text.charCodeAt(i);
+        const size = u < 0x80 ? 1 : u < 0x800 ? 2 : u >= 0xd800 && u <= 0xdbff ? 4 : 3;
+        if (bytes + size > offset)
+            return i;
+        bytes += size;
+        if (size === 4)
+            ++i;
+    }
+    return n;
+}
+
+// After a twin has run on a staged text: null, or what it found.
+function verdict(accepted, text) {
+    if (temp !== 0)
+        release();
+    if (accepted !== 0)
+        return null;
+    const offset = readWord(explanation);
+    const reason = readWord(explanation + 4);
+    return explain(reason, mapped ? unitIndex(text, offset) : offset);
+}
+
+// ---- The checkers -----------------------------------------------------------
+
+// The predicate calls the plain checker when the module holds it, and
+// otherwise the twin with no explanation to fill in.
+function plainOf(name) {
+    const plain = c[`probo_${name}`];
+    if (typeof plain === 'function')
+        return plain;
+    const twin = c[`probo_explain_${name}`];
+    return (...args) => twin(...args, 0);
+}
+
+function named(fn, name) {
+    Object.defineProperty(fn, 'name', { value: name });
+    return fn;
+}
+
+function withWhy(check, why) {
+    Object.defineProperty(check, 'why', { value: why, enumerable: true });
+    return check;
+}
+
+function textChecker(jsName, cName) {
+    const plain = plainOf(cName);
+    const twin = c[`probo_explain_${cName}`];
+    const check = named((text) => {
+        const p = stage(text);
+        if (p === 0)
+            return false;
+        const accepted = plain(p);
+        if (temp !== 0)
+            release();
+        return accepted !== 0;
+    }, jsName);
+    const why = named((text) => {
+        mapped = false;
+        const p = stage(text);
+        if (p === 0)
+            return explain(fault, faultAt);
+        return verdict(twin(p, explanation), text);
+    }, `${jsName}.why`);
+    return withWhy(check, why);
+}
+
+export const fqdn = textChecker('fqdn', 'fqdn');
+export const userName = textChecker('userName', 'user_name');
+export const ipv4 = textChecker('ipv4', 'ipv4');
+export const ipv4WithCidr = textChecker('ipv4WithCidr', 'ipv4_with_cidr');
+export const ipv4AllowCidr = textChecker('ipv4AllowCidr', 'ipv4_allow_cidr');
+export const ipv6 = textChecker('ipv6', 'ipv6');
+export const ipv6WithCidr = textChecker('ipv6WithCidr', 'ipv6_with_cidr');
+export const ipv6AllowCidr = textChecker('ipv6AllowCidr', 'ipv6_allow_cidr');
+export const uriPathAbempty = textChecker('uriPathAbempty', 'uri_path_abempty');
+export const pathAbempty = textChecker('pathAbempty', 'path_abempty');
+export const authorityAndPath = textChecker('authorityAndPath', 'authority_and_path');
+export const proxy = textChecker('proxy', 'proxy');
+export const noproxy = textChecker('noproxy', 'noproxy');
+
+// ---- URI authority: one flag ------------------------------------------------
+
+function options(value, what) {
+    if (value === undefined || value === null)
+        return {};
+    if (typeof value !== 'object')
+        throw new TypeError(`probo: the options of ${what} must be an object`);
+    return value;
+}
+
+const authorityPlain = plainOf('uri_authority');
+const authorityTwin = c.probo_explain_uri_authority;
+
+export const uriAuthority = withWhy(
+    named((text, opts) => {
+        const requirePort = options(opts, 'uriAuthority').requirePort ? 1 : 0;
+        const p = stage(text);
+        if (p === 0)
+            return false;
+        const accepted = authorityPlain(p, requirePort);
+        if (temp !== 0)
+            release();
+        return accepted !== 0;
+    }, 'uriAuthority'),
+    named((text, opts) => {
+        const requirePort = options(opts, 'uriAuthority').requirePort ? 1 : 0;
+        mapped = false;
+        const p = stage(text);
+        if (p === 0)
+            return explain(fault, faultAt);
+        return verdict(authorityTwin(p, requirePort, explanation), text);
+    }, 'uriAuthority.why'));
+
+// ---- Integers: bounds and suffixes ------------------------------------------
+
+// A bound as the decimal string the C library compares digit by digit.
+function boundText(bound, what) {
+    if (typeof bound === 'string')
+        return bound;
+    if (typeof bound === 'bigint')
+        return bound.toString();
+    if (typeof bound === 'number') {
+        if (!Number.isInteger(bound))
+            throw new RangeError(`probo: the ${what} bound must be an integer`);
+        return BigInt(bound).toString();  // every digit, never an exponent
+    }
+    throw new TypeError(`probo: the ${what} bound must be a string, a number or a bigint`);
+}
+
+function suffixList(opts) {
+    const { suffixes } = options(opts, 'intInRange');
+    if (suffixes === undefined)
+        return null;
+    if (typeof suffixes !== 'object' || suffixes === null || typeof suffixes[Symbol.iterator] !== 'function')
+        throw new TypeError('probo: suffixes must be an array of strings');
+    const list = Array.from(suffixes);
+    for (const suffix of list)
+        if (typeof suffix !== 'string')
+            throw notString('every suffix');
+    return list;
+}
+
+// A bound or suffix that holds NUL or a lone surrogate has no C form.
+function surveyArgument(text, what) {
+    const kind = survey(text);
+    if (kind >= 0)
+        throw new RangeError(`probo: ${what} holds ${fault === REASON_NUL_CHARACTER ? 'a NUL character' : 'an unpaired surrogate'}`);
+    return kind;
+}
+
+// Stages value, bounds and suffix list together: the texts one after the
+// other, then the NULL-terminated array of suffix addresses.  Answers the
+// address of the value, or 0 with `fault` set; the addresses of the rest
+// are left in `intArgs`.
+const intArgs = { min: 0, max: 0, suffixes: 0 };
+
+function stageInt(value, min, max, opts) {
+    if (typeof value !== 'string')
+        throw notString('the value');
+    const minText = boundText(min, 'lower');
+    const maxText = boundText(max, 'upper');
+    const suffixes = suffixList(opts);
+
+    const minKind = surveyArgument(minText, 'the lower bound');
+    const maxKind = surveyArgument(maxText, 'the upper bound');
+    const suffixKinds = suffixes === null ? [] : suffixes.map((s) => surveyArgument(s, 'a suffix'));
+    const valueKind = survey(value);
+    if (valueKind >= 0) {
+        faultAt = valueKind;
+        return 0;
+    }
+
+    let size = room(value, valueKind) + room(minText, minKind) + room(maxText, maxKind);
+    if (suffixes !== null) {
+        suffixes.forEach((s, i) => { size += room(s, suffixKinds[i]); });
+        size += 3 + 4 * (suffixes.length + 1);
+    }
+    const base = reserve(size);
+    if (base === 0) {
+        fault = REASON_OUT_OF_MEMORY;
+        faultAt = 0;
+        return 0;
+    }
+    const end = base + size;
+    let p = put(value, valueKind, base, end);
+    intArgs.min = p;
+    p = put(minText, minKind, p, end);
+    intArgs.max = p;
+    p = put(maxText, maxKind, p, end);
+    if (suffixes !== null) {
+        const addresses = [];
+        suffixes.forEach((s, i) => {
+            addresses.push(p);
+            p = put(s, suffixKinds[i], p, end);
+        });
+        addresses.push(0);
+        p = (p + 3) & ~3;
+        intArgs.suffixes = p;
+        const h = heap;
+        for (const address of addresses) {
+            h[p] = address & 0xff;
+            h[p + 1] = (address >>> 8) & 0xff;
+            h[p + 2] = (address >>> 16) & 0xff;
+            h[p + 3] = (address >>> 24) & 0xff;
+            p += 4;
+        }
+    } else {
+        intArgs.suffixes = 0;
+    }
+    mapped = valueKind === -2;
+    return base;
+}
+
+const intPlain = plainOf('int');
+const intWithSuffixPlain = plainOf('int_with_suffix');
+
+export const intInRange = withWhy(
+    named((value, min, max, opts) => {
+        const p = stageInt(value, min, max, opts);
+        if (p === 0)
+            return false;
+        const accepted = intArgs.suffixes === 0
+            ? intPlain(p, intArgs.min, intArgs.max)
+            : intWithSuffixPlain(p, intArgs.min, intArgs.max, intArgs.suffixes);
+        if (temp !== 0)
+            release();
+        return accepted !== 0;
+    }, 'intInRange'),
+    named((value, min, max, opts) => {
+        mapped = false;
+        const p = stageInt(value, min, max, opts);
+        if (p === 0)
+            return explain(fault, faultAt);
+        const accepted = intArgs.suffixes === 0
+            ? c.probo_explain_int(p, intArgs.min, intArgs.max, explanation)
+            : c.probo_explain_int_with_suffix(p, intArgs.min, intArgs.max, intArgs.suffixes, explanation);
+        return verdict(accepted, value);
+    }, 'intInRange.why'));
+
+// The library version the module was built from.
+export const version = '@PROBO_VERSION@';
+
+// The size of the module's memory in bytes.  It grows only to hold a text
+// longer than any before it; it never grows with the number of calls.
+export function memoryBytes() {
+    return c.memory.buffer.byteLength;
+}

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+// The package as a user gets it: packed, installed offline from the tarball
+// into a new project, imported by name, and its declarations type-checked
+// against a program that uses every export.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import assert from 'node:assert/strict';
+
+const pkg = fileURLToPath(new URL('..', import.meta.url));
+let scratch;
+let tarball;
+let packed;
+
+before(() => {
+    scratch = mkdtempSync(join(tmpdir(), 'probo-package-'));
+    // The package as built: no rebuild here, other tests are reading dist/.
+    const [info] = JSON.parse(execFileSync('npm', ['pack', '--ignore-scripts', '--json', '--pack-destination', scratch], { cwd: pkg }));
+    tarball = join(scratch, info.filename);
+    packed = info;
+    const project = join(scratch, 'project');
+    execFileSync('mkdir', [project]);
+    writeFileSync(join(project, 'package.json'), JSON.stringify({ name: 'scratch', private: true, type: 'module' }));
+    execFileSync('npm', ['install', '--offline', '--no-audit', '--no-fund', tarball], { cwd: project });
+});
+
+after(() => rmSync(scratch, { recursive: true, force: true }));
+
+test('the tarball holds the module, the wasm, the declarations and the README', () => {
+    const files = packed.files.map((f) => f.path).sort();
+    assert.deepEqual(files, ['README.md', 'dist/probo.d.ts', 'dist/probo.js', 'dist/probo.wasm', 'package.json']);
+    const wasm = packed.files.find((f) => f.path === 'dist/probo.wasm');
+    assert.ok(wasm.size < 64 * 1024, `probo.wasm is ${wasm.size} bytes`);
+    const manifest = JSON.parse(readFileSync(join(pkg, 'package.json'), 'utf8'));
+    assert.equal(manifest.dependencies, undefined);
+    assert.equal(packed.name, 'probo');
+});
+
+test('installed offline, it is imported by name and answers at once', () => {
+    const project = join(scratch, 'project');
+    const out = execFileSync('node', ['--input-type=module', '-e', `
+        import { ipv4, intInRange, uriAuthority, version } from 'probo';
+        const why = ipv4.why('192.0.2.256');
+        console.log(JSON.stringify([ipv4('192.0.2.1'), why.reason, why.offset,
+            intInRange('64k', 1, 512n, { suffixes: ['k'] }), uriAuthority('h', { requirePort: true }), version]));
+    `], { cwd: project }).toString();
+    assert.deepEqual(JSON.parse(out), [true, 'octet-too-large', 10, true, false, manifest().version]);
+    // The wasm file is there for those who load it themselves.
+    const bytes = readFileSync(join(project, 'node_modules', 'probo', 'dist', 'probo.wasm'));
+    assert.ok(WebAssembly.validate(bytes));
+});
+
+test('the declarations type-check a program that uses every export', () => {
+    const project = join(scratch, 'project');
+    writeFileSync(join(project, 'use.ts'), `
+        import * as probo from 'probo';
+        import type { Explanation, Reason } from 'probo';
+        const text: string = '192.0.2.1';
+        const answers: boolean[] = [
+            probo.fqdn(text), probo.userName(text), probo.ipv4(text), probo.ipv4WithCidr(text),
+            probo.ipv4AllowCidr(text), probo.ipv6(text), probo.ipv6WithCidr(text), probo.ipv6AllowCidr(text),
+            probo.uriAuthority(text), probo.uriAuthority(text, { requirePort: true }),
+            probo.uriPathAbempty(text), probo.pathAbempty(text), probo.authorityAndPath(text),
+            probo.proxy(text), probo.noproxy(text),
+            probo.intInRange(text, 0, '10', { suffixes: ['k'] }), probo.intInRange(text, 0n, 10),
+        ];
+        const why: Explanation | null = probo.ipv4.why(text);
+        const reason: Reason | undefined = why?.reason;
+        const octet: Reason = 'octet-too-large';
+        const offset: number | undefined = probo.intInRange.why(text, 1, 2)?.offset;
+        const size: number = probo.memoryBytes();
+        const version: string = probo.version;
+        console.log(answers, reason, octet, offset, size, version);
+        // @ts-expect-error a reason the library does not have
+        const wrong: Reason = 'no-such-reason';
+        // @ts-expect-error the value must be a string
+        probo.ipv4(5);
+        console.log(wrong);
+    `);
+    const tsc = join(pkg, 'node_modules', 'typescript', 'bin', 'tsc');
+    execFileSync('node', [tsc, '--noEmit', '--strict', '--target', 'es2022', '--module', 'nodenext',
+        '--moduleResolution', 'nodenext', 'use.ts'], { cwd: project, stdio: 'inherit' });
+});
+
+function manifest() {
+    return JSON.parse(readFileSync(join(pkg, 'package.json'), 'utf8'));
+}

@@ -1,0 +1,133 @@
+#!/usr/bin/env node
+// SPDX-License-Identifier: MIT
+// The package in a real browser: headless Chromium (the one installed on
+// this machine, never a download), driven by puppeteer-core, loads the
+// page of checks from a local server and reports its results; then the
+// demonstration page is typed into, checked, and photographed for the
+// README (doc/demo.png).
+//
+//   node tools/in-browser.mjs            (npm run test:browser)
+//
+// The browser is $CHROMIUM when set, else the first of chromium,
+// chromium-browser, google-chrome on PATH.
+import { accessSync, constants, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { delimiter, dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+import { serve } from './serve.mjs';
+
+const SCREENSHOT = fileURLToPath(new URL('../doc/demo.png', import.meta.url));
+
+function findBrowser() {
+    if (process.env.CHROMIUM)
+        return process.env.CHROMIUM;
+    for (const name of ['chromium', 'chromium-browser', 'google-chrome'])
+        for (const dir of (process.env.PATH ?? '').split(delimiter)) {
+            try {
+                accessSync(join(dir, name), constants.X_OK);
+                return join(dir, name);
+            } catch {
+                // not here
+            }
+        }
+    throw new Error('no Chromium found: install Debian\'s chromium or set CHROMIUM');
+}
+
+let passed = 0;
+const failures = [];
+function expect(ok, what) {
+    if (ok)
+        ++passed;
+    else
+        failures.push(what);
+}
+
+const { server, url } = await serve(0);
+const profile = mkdtempSync(join(tmpdir(), 'probo-chromium-'));
+let browser;
+try {
+    browser = await puppeteer.launch({
+        executablePath: findBrowser(),
+        headless: true,
+        userDataDir: profile,
+        args: [
+            '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+            '--disable-background-networking', '--disable-component-update', '--disable-sync',
+            // Chromium will not start as root with its sandbox; nobody else needs this.
+            ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
+        ],
+    });
+    console.log(`browser: ${await browser.version()}`);
+    const page = await browser.newPage();
+    const pageErrors = [];
+    page.on('pageerror', (error) => pageErrors.push(error.message));
+    page.on('console', (message) => {
+        if (message.type() === 'error')
+            pageErrors.push(message.text());
+    });
+
+    // ---- The table of checks --------------------------------------------------
+    await page.goto(`${url}checks/page.html`);
+    await page.waitForFunction(() => window.proboResults !== undefined || document.title === 'error', { timeout: 120000 });
+    const results = await page.evaluate(() => window.proboResults);
+    console.log(`page of checks: ${results.passed} passed, ${results.failed} failed`);
+    passed += results.passed;
+    failures.push(...results.failures);
+
+    // ---- The demonstration page -----------------------------------------------
+    await page.setViewport({ width: 820, height: 380, deviceScaleFactor: 1 });
+    await page.goto(`${url}demo/`);
+    await page.waitForSelector('body[data-ready="true"]', { timeout: 60000 });
+    const state = () => page.evaluate(() => ({
+        verdict: document.getElementById('verdict').textContent,
+        marked: document.querySelector('#shown .fault')?.textContent ?? null,
+        detail: document.getElementById('detail').textContent,
+        // the option fields of the kinds that have options, as shown
+        options: [...document.querySelectorAll('.options')].filter((e) => e.offsetParent !== null).map((e) => e.id),
+    }));
+    const typeValue = async (kind, text) => {
+        await page.select('#kind', kind);
+        await page.click('#value', { clickCount: 3 });
+        await page.keyboard.press('Backspace');
+        await page.type('#value', text);
+    };
+
+    await typeValue('ipv6', 'fe80::1%eth0');
+    let seen = await state();
+    expect(seen.verdict === 'Accepted' && seen.marked === null && seen.options.length === 0,
+        `demo, accepted IPv6: ${JSON.stringify(seen)}`);
+
+    await typeValue('intInRange', '70000');
+    seen = await state();
+    expect(seen.verdict.startsWith('Rejected at character 5: ') && seen.marked === '0' &&
+        seen.options.join() === 'int-options',
+        `demo, integer over 65535: ${JSON.stringify(seen)}`);
+
+    await typeValue('fqdn', 'caf\u00e9.example');
+    seen = await state();
+    expect(seen.verdict.startsWith('Rejected at character 4: ') && seen.marked === '\u00e9' &&
+        seen.detail.includes('name-byte-not-allowed'), `demo, host name with a non-ASCII letter: ${JSON.stringify(seen)}`);
+
+    await typeValue('ipv4', '192.0.2.256');
+    seen = await state();
+    expect(seen.verdict === 'Rejected at character 11: an IPv4 number is greater than 255' && seen.marked === '6' &&
+        seen.detail === 'reason octet-too-large, offset 10', `demo, IPv4 octet over 255: ${JSON.stringify(seen)}`);
+    mkdirSync(dirname(SCREENSHOT), { recursive: true });
+    await page.screenshot({ path: SCREENSHOT });
+    console.log(`screenshot: ${SCREENSHOT}`);
+
+    expect(pageErrors.length === 0, `errors in the pages: ${pageErrors.join('; ')}`);
+} catch (error) {
+    failures.push(`browser test stopped: ${error.stack ?? error}`);
+} finally {
+    await browser?.close();
+    server.close();
+    rmSync(profile, { recursive: true, force: true });
+}
+
+for (const failure of failures)
+    console.log(`FAIL ${failure}`);
+console.log(`${passed} passed, ${failures.length} failed`);
+process.exit(failures.length === 0 ? 0 : 1);
