@@ -7,7 +7,8 @@
 # first on PATH, which may be a version manager's shim without Debian's
 # python3-* packages).  Then runs the pytest suite, type-checks the sample
 # program and the package with mypy --strict, and builds the abi3 wheel with
-# python3 -m build.
+# python3 -m build against the libraries installed into a scratch prefix and
+# tries it in a venv of its own.
 #
 #     python/check.sh BUILD_DIR WORK_DIR
 #
@@ -44,11 +45,14 @@ rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
-# Build from a copy, so the source tree gets no build/ or egg-info of its own.
-mkdir "$work/src"
-(cd "$here" && tar -cf - --exclude=build --exclude=dist --exclude='*.egg-info' \
-    --exclude=__pycache__ --exclude='*.so' .) |
-    (cd "$work/src" && tar -xf -)
+# Build from copies, so the source tree gets no build/ or egg-info of its
+# own, and the two builds below share nothing.
+for copy in src src-wheel; do
+    mkdir "$work/$copy"
+    (cd "$here" && tar -cf - --exclude=build --exclude=dist --exclude='*.egg-info' \
+        --exclude=__pycache__ --exclude='*.so' .) |
+        (cd "$work/$copy" && tar -xf -)
+done
 
 # The venv sees Debian's setuptools, wheel, pytest and mypy; nothing is
 # fetched from anywhere.
@@ -74,13 +78,34 @@ case $status in
 esac
 
 # The sample program as a user's code, against the installed package and its
-# py.typed stubs; then the package's own sources.
-"$venv_python" -m mypy --strict --cache-dir "$work/mypy-cache-sample" "$here/examples/settings_check.py"
+# py.typed stubs; calls the types must refuse; then the package's own sources.
+"$venv_python" -m mypy --strict --cache-dir "$work/mypy-cache-sample" \
+    "$here/examples/settings_check.py" "$here/tests/typing_misuse.py"
 (cd "$work/src/src" && "$venv_python" -m mypy --strict --cache-dir "$work/mypy-cache-package" -p probo)
 
-# The wheel, built offline; its tag says one module serves CPython 3.9 on.
-PROBO_BUILD_DIR=$build "$python" -m build --no-isolation --wheel --outdir "$work/dist" "$work/src" > "$work/build.log" 2>&1 ||
+# As a system would have it: the libraries installed (here into a scratch
+# prefix, made known through CPPFLAGS and LDFLAGS as for /usr or /usr/local),
+# the wheel built offline, installed into a bare venv, and found by the
+# loader without any rpath.
+cmake --install "$build" --prefix "$work/prefix" > "$work/install.log"
+libdir=$(dirname "$(find "$work/prefix" -name libprobo-explain.so | head -n 1)")
+CPPFLAGS="-I$work/prefix/include" LDFLAGS="-L$libdir" \
+    "$python" -m build --no-isolation --wheel --outdir "$work/dist" "$work/src-wheel" > "$work/build.log" 2>&1 ||
     { cat "$work/build.log" >&2; exit 1; }
-ls "$work/dist"/probo-*-cp39-abi3-*.whl > /dev/null ||
-    { echo "python/check.sh: the wheel is not tagged cp39-abi3: $(ls "$work/dist")" >&2; exit 1; }
-echo "python/check.sh: package built, tests passed, types checked, wheel $(cd "$work/dist" && ls)"
+wheel=$(ls "$work/dist"/probo-*-cp39-abi3-*.whl 2>/dev/null) ||
+    { echo "python/check.sh: no wheel tagged cp39-abi3: $(ls "$work/dist")" >&2; exit 1; }
+"$python" -m venv "$work/venv-wheel"
+"$work/venv-wheel/bin/python" -m pip install --quiet --no-deps "$wheel"
+module=$(LD_LIBRARY_PATH=$libdir "$work/venv-wheel/bin/python" -c '
+import probo
+assert probo.ipv4("192.0.2.1") and not probo.fqdn("a..b")
+try:
+    probo.validate_proxy_url("http://proxy.example")
+except probo.Rejected as error:
+    assert error.reason == "port-required", error
+print(probo._probo.__file__)')
+if command -v readelf > /dev/null && readelf -d "$module" | grep -q 'R.*PATH'; then
+    echo "python/check.sh: the wheel's module carries an rpath" >&2
+    exit 1
+fi
+echo "python/check.sh: package built, tests passed, types checked, wheel $(basename "$wheel") works"
