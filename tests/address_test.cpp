@@ -17,10 +17,22 @@ namespace {
 
 using check_fn = int (*)(const char *);
 
-void expect_all(check_fn check, const char *name, const std::vector<text_case> &cases)
+// The checkers of the two families with their twins, by name.
+struct family_checker {
+    check_fn check;
+    probo_test::twin_fn twin;
+};
+const family_checker ipv4_none{probo_ipv4, probo_explain_ipv4};
+const family_checker ipv4_with{probo_ipv4_with_cidr, probo_explain_ipv4_with_cidr};
+const family_checker ipv4_allow{probo_ipv4_allow_cidr, probo_explain_ipv4_allow_cidr};
+const family_checker ipv6_none{probo_ipv6, probo_explain_ipv6};
+const family_checker ipv6_with{probo_ipv6_with_cidr, probo_explain_ipv6_with_cidr};
+const family_checker ipv6_allow{probo_ipv6_allow_cidr, probo_explain_ipv6_allow_cidr};
+
+void expect_all(const family_checker &f, const char *name, const std::vector<text_case> &cases)
 {
     for (const auto &c : cases)
-        EXPECT_EQ(check(guarded(c.text)), c.expected) << name << "(\"" << c.text << "\")";
+        probo_test::expect_row(name, f.check, f.twin, c);
 }
 
 // ---- Prefix lengths -----------------------------------------------------------
@@ -32,45 +44,90 @@ struct prefix_case {
     std::string rest;
     int v4_none, v4_with, v4_allow;    // after an IPv4 address, bound 32
     int v6_none, v6_with, v6_allow;    // after an IPv6 address, bound 128
+    // Why the checkers that want or allow a prefix length reject the text,
+    // and where, counted from the start of the rest; the checkers that
+    // allow none reject any '/' there (prefix-not-allowed) and the rest
+    // for the same reason as the others.
+    const char *reason4 = nullptr;
+    size_t at4 = 0;
+    const char *reason6 = nullptr;
+    size_t at6 = 0;
 };
+
+// One address and rest through the three checkers of a family.
+void expect_modes(const family_checker (&modes)[3], const char *const (&names)[3],
+                  const std::string &address, const prefix_case &c, const int (&answers)[3],
+                  const char *reason, size_t at)
+{
+    const std::string text = address + c.rest;
+    for (int m = 0; m < 3; ++m) {
+        text_case row{text, answers[m], reason, address.size() + at};
+        if (m == 0 && !c.rest.empty() && c.rest[0] == '/')
+            row = {text, answers[m], "prefix-not-allowed", address.size()};
+        else if (m == 1 && c.rest.empty())
+            row = {text, answers[m], "prefix-required", address.size()};
+        probo_test::expect_row(names[m], modes[m].check, modes[m].twin, row);
+    }
+}
 
 TEST(PrefixLength, ModesAndBounds)
 {
     const std::vector<prefix_case> cases = {
         {"", 1, 0, 1, 1, 0, 1},
         {"/0", 0, 1, 1, 0, 1, 1},
-        {"/00", 0, 0, 0, 0, 0, 0}, {"/08", 0, 0, 0, 0, 0, 0}, {"/012", 0, 0, 0, 0, 0, 0},
-        {"/099", 0, 0, 0, 0, 0, 0}, {"/0128", 0, 0, 0, 0, 0, 0},
+        {"/00", 0, 0, 0, 0, 0, 0, "prefix-leading-zero", 2, "prefix-leading-zero", 2},
+        {"/08", 0, 0, 0, 0, 0, 0, "prefix-leading-zero", 2, "prefix-leading-zero", 2},
+        {"/012", 0, 0, 0, 0, 0, 0, "prefix-leading-zero", 2, "prefix-leading-zero", 2},
+        {"/099", 0, 0, 0, 0, 0, 0, "prefix-leading-zero", 2, "prefix-leading-zero", 2},
+        {"/0128", 0, 0, 0, 0, 0, 0, "prefix-leading-zero", 2, "prefix-leading-zero", 2},
         {"/1", 0, 1, 1, 0, 1, 1}, {"/9", 0, 1, 1, 0, 1, 1}, {"/10", 0, 1, 1, 0, 1, 1},
         {"/32", 0, 1, 1, 0, 1, 1},
-        {"/33", 0, 0, 0, 0, 1, 1}, {"/100", 0, 0, 0, 0, 1, 1}, {"/128", 0, 0, 0, 0, 1, 1},
-        {"/129", 0, 0, 0, 0, 0, 0}, {"/999", 0, 0, 0, 0, 0, 0}, {"/1000", 0, 0, 0, 0, 0, 0},
-        {"/2147483648", 0, 0, 0, 0, 0, 0}, {"/4294967296", 0, 0, 0, 0, 0, 0},
-        {"/", 0, 0, 0, 0, 0, 0}, {"/a", 0, 0, 0, 0, 0, 0}, {"/1a", 0, 0, 0, 0, 0, 0},
-        {"/ 8", 0, 0, 0, 0, 0, 0}, {"/+8", 0, 0, 0, 0, 0, 0}, {"/-1", 0, 0, 0, 0, 0, 0},
-        {"//8", 0, 0, 0, 0, 0, 0}, {"/24 ", 0, 0, 0, 0, 0, 0}, {"/32/", 0, 0, 0, 0, 0, 0},
-        {"/3 2", 0, 0, 0, 0, 0, 0}, {"/\xb9", 0, 0, 0, 0, 0, 0},
+        {"/33", 0, 0, 0, 0, 1, 1, "prefix-too-large", 2, nullptr, 0},
+        {"/100", 0, 0, 0, 0, 1, 1, "prefix-too-large", 3, nullptr, 0},
+        {"/128", 0, 0, 0, 0, 1, 1, "prefix-too-large", 3, nullptr, 0},
+        {"/129", 0, 0, 0, 0, 0, 0, "prefix-too-large", 3, "prefix-too-large", 3},
+        {"/999", 0, 0, 0, 0, 0, 0, "prefix-too-large", 2, "prefix-too-large", 3},
+        {"/1000", 0, 0, 0, 0, 0, 0, "prefix-too-large", 3, "prefix-too-large", 4},
+        {"/2147483648", 0, 0, 0, 0, 0, 0, "prefix-too-large", 3, "prefix-too-large", 3},
+        {"/4294967296", 0, 0, 0, 0, 0, 0, "prefix-too-large", 2, "prefix-too-large", 3},
+        {"/", 0, 0, 0, 0, 0, 0, "prefix-missing", 1, "prefix-missing", 1},
+        {"/a", 0, 0, 0, 0, 0, 0, "prefix-missing", 1, "prefix-missing", 1},
+        {"/1a", 0, 0, 0, 0, 0, 0, "prefix-byte-not-allowed", 2, "prefix-byte-not-allowed", 2},
+        {"/ 8", 0, 0, 0, 0, 0, 0, "prefix-missing", 1, "prefix-missing", 1},
+        {"/+8", 0, 0, 0, 0, 0, 0, "prefix-missing", 1, "prefix-missing", 1},
+        {"/-1", 0, 0, 0, 0, 0, 0, "prefix-missing", 1, "prefix-missing", 1},
+        {"//8", 0, 0, 0, 0, 0, 0, "prefix-missing", 1, "prefix-missing", 1},
+        {"/24 ", 0, 0, 0, 0, 0, 0, "prefix-byte-not-allowed", 3, "prefix-byte-not-allowed", 3},
+        {"/32/", 0, 0, 0, 0, 0, 0, "prefix-byte-not-allowed", 3, "prefix-byte-not-allowed", 3},
+        {"/3 2", 0, 0, 0, 0, 0, 0, "prefix-byte-not-allowed", 2, "prefix-byte-not-allowed", 2},
+        {"/\xb9", 0, 0, 0, 0, 0, 0, "prefix-missing", 1, "prefix-missing", 1},
         // a byte of 0x80 and above after the digits (0xE9 is a letter in Latin-1)
-        {"/0\xe9", 0, 0, 0, 0, 0, 0}, {"/2\xff", 0, 0, 0, 0, 0, 0}, {"/12\xe9", 0, 0, 0, 0, 0, 0},
-        {"/128\xb9", 0, 0, 0, 0, 0, 0},
-        {"x", 0, 0, 0, 0, 0, 0}, {" ", 0, 0, 0, 0, 0, 0}, {":80", 0, 0, 0, 0, 0, 0},
-        {"\n", 0, 0, 0, 0, 0, 0},
+        {"/0\xe9", 0, 0, 0, 0, 0, 0, "prefix-byte-not-allowed", 2, "prefix-byte-not-allowed", 2},
+        {"/2\xff", 0, 0, 0, 0, 0, 0, "prefix-byte-not-allowed", 2, "prefix-byte-not-allowed", 2},
+        {"/12\xe9", 0, 0, 0, 0, 0, 0, "prefix-byte-not-allowed", 3, "prefix-byte-not-allowed", 3},
+        {"/128\xb9",  0, 0, 0, 0, 0, 0, "prefix-too-large", 3, "prefix-byte-not-allowed", 4},
+        {"x", 0, 0, 0, 0, 0, 0, "address-byte-not-allowed", 0, "address-byte-not-allowed", 0},
+        {" ", 0, 0, 0, 0, 0, 0, "address-byte-not-allowed", 0, "address-byte-not-allowed", 0},
+        {":80", 0, 0, 0, 0, 0, 0, "address-byte-not-allowed", 0, "address-byte-not-allowed", 0},
+        {"\n",  0, 0, 0, 0, 0, 0, "address-byte-not-allowed", 0, "address-byte-not-allowed", 0},
     };
+    const family_checker v4_modes[3] = {ipv4_none, ipv4_with, ipv4_allow};
+    const family_checker v6_modes[3] = {ipv6_none, ipv6_with, ipv6_allow};
+    const char *const v4_names[3] = {"probo_ipv4", "probo_ipv4_with_cidr", "probo_ipv4_allow_cidr"};
+    const char *const v6_names[3] = {"probo_ipv6", "probo_ipv6_with_cidr", "probo_ipv6_allow_cidr"};
     for (const auto &c : cases) {
-        const std::string v4 = "1.2.3.4" + c.rest;
-        EXPECT_EQ(probo_ipv4(guarded(v4)), c.v4_none) << v4;
-        EXPECT_EQ(probo_ipv4_with_cidr(guarded(v4)), c.v4_with) << v4;
-        EXPECT_EQ(probo_ipv4_allow_cidr(guarded(v4)), c.v4_allow) << v4;
+        expect_modes(v4_modes, v4_names, "1.2.3.4", c, {c.v4_none, c.v4_with, c.v4_allow},
+                     c.reason4, c.at4);
         // Addresses that no rest can extend into a longer address; the zone
         // only where the rest cannot extend the zone.
         std::vector<std::string> v6_addresses = {"1:2:3:4:5:6:7:8", "2001:db8::", "::ffff:1.2.3.4"};
         if (c.rest.empty() || c.rest[0] == '/')
             v6_addresses.push_back("fe80::1%eth0");
         for (const auto &address : v6_addresses) {
-            const std::string v6 = address + c.rest;
-            EXPECT_EQ(probo_ipv6(guarded(v6)), c.v6_none) << v6;
-            EXPECT_EQ(probo_ipv6_with_cidr(guarded(v6)), c.v6_with) << v6;
-            EXPECT_EQ(probo_ipv6_allow_cidr(guarded(v6)), c.v6_allow) << v6;
+            // After eight groups a ':' would open a ninth.
+            const bool ninth = address == v6_addresses[0] && c.rest[0] == ':';
+            expect_modes(v6_modes, v6_names, address, c, {c.v6_none, c.v6_with, c.v6_allow},
+                         ninth ? "ipv6-too-many-groups" : c.reason6, c.at6);
         }
     }
 }
@@ -79,43 +136,62 @@ TEST(PrefixLength, ModesAndBounds)
 
 TEST(IPv4, Octets)
 {
-    expect_all(probo_ipv4, "probo_ipv4", {
+    expect_all(ipv4_none, "probo_ipv4", {
         {"1.2.3.4", 1}, {"0.0.0.0", 1}, {"255.255.255.255", 1}, {"127.0.0.1", 1},
         {"100.200.250.255", 1}, {"1.2.3.0", 1}, {"0.1.2.3", 1}, {"9.99.199.249", 1},
         // 255 is the largest octet, in every position
-        {"256.1.1.1", 0}, {"1.256.1.1", 0}, {"1.1.256.1", 0}, {"1.1.1.256", 0},
-        {"999.1.1.1", 0}, {"260.1.1.1", 0},
+        {"256.1.1.1", 0, "octet-too-large", 2}, {"1.256.1.1", 0, "octet-too-large", 4},
+        {"1.1.256.1", 0, "octet-too-large", 6}, {"1.1.1.256", 0, "octet-too-large", 8},
+        {"999.1.1.1", 0, "octet-too-large", 2}, {"260.1.1.1", 0, "octet-too-large", 2},
         // no leading zeros: "010" is not guessed at as octal
-        {"01.2.3.4", 0}, {"1.02.3.4", 0}, {"1.2.03.4", 0}, {"1.2.3.04", 0},
-        {"1.2.3.00", 0}, {"00.1.2.3", 0}, {"1.2.3.010", 0},
+        {"01.2.3.4", 0, "octet-leading-zero", 1}, {"1.02.3.4", 0, "octet-leading-zero", 3},
+        {"1.2.03.4", 0, "octet-leading-zero", 5}, {"1.2.3.04", 0, "octet-leading-zero", 7},
+        {"1.2.3.00", 0, "octet-leading-zero", 7}, {"00.1.2.3", 0, "octet-leading-zero", 1},
+        {"1.2.3.010", 0, "octet-leading-zero", 7},
         // at most three digits, however many there are: a long run is not
         // read as a number that could wrap around to a small one
-        {"1234.1.1.1", 0}, {"1.2.3.1234", 0}, {"0001.1.1.1", 0},
-        {"4294967296.1.1.1", 0}, {"1.2.3.4294967296", 0}, {"4294967551.1.1.1", 0},
-        {"1.18446744073709551616.1.1", 0},
+        {"1234.1.1.1", 0, "octet-too-large", 3}, {"1.2.3.1234", 0, "octet-too-large", 9},
+        {"0001.1.1.1", 0, "octet-leading-zero", 1},
+        {"4294967296.1.1.1", 0, "octet-too-large", 2},
+        {"1.2.3.4294967296", 0, "octet-too-large", 8},
+        {"4294967551.1.1.1", 0, "octet-too-large", 2},
+        {"1.18446744073709551616.1.1", 0, "octet-too-large", 5},
         // exactly four octets, no empty one
-        {"", 0}, {"1", 0}, {"1.2", 0}, {"1.2.3", 0}, {"1.2.3.", 0}, {"1.2.3.4.", 0},
-        {"1.2.3.4.5", 0}, {".1.2.3", 0}, {".1.2.3.4", 0}, {"1..2.3", 0}, {"...", 0},
+        {"", 0, "address-empty", 0}, {"1", 0, "ipv4-too-few-octets", 1},
+        {"1.2", 0, "ipv4-too-few-octets", 3}, {"1.2.3", 0, "ipv4-too-few-octets", 5},
+        {"1.2.3.", 0, "octet-missing", 6}, {"1.2.3.4.", 0, "ipv4-too-many-octets", 7},
+        {"1.2.3.4.5", 0, "ipv4-too-many-octets", 7}, {".1.2.3", 0, "octet-missing", 0},
+        {".1.2.3.4", 0, "octet-missing", 0}, {"1..2.3", 0, "octet-missing", 2},
+        {"...", 0, "octet-missing", 0},
         // no white space, sign, other notation or trailing byte
-        {" 1.2.3.4", 0}, {"1.2.3.4 ", 0}, {"1 .2.3.4", 0}, {"1.2.3.4\n", 0},
-        {"+1.2.3.4", 0}, {"-1.2.3.4", 0}, {"1.2.3.+4", 0}, {"0x1.2.3.4", 0},
-        {"1.2.3.4a", 0}, {"1.2.3.4:80", 0}, {"1.2.3.4%eth0", 0}, {"1,2,3,4", 0},
+        {" 1.2.3.4", 0, "octet-missing", 0}, {"1.2.3.4 ", 0, "address-byte-not-allowed", 7},
+        {"1 .2.3.4", 0, "address-byte-not-allowed", 1},
+        {"1.2.3.4\n", 0, "address-byte-not-allowed", 7},
+        {"+1.2.3.4", 0, "octet-missing", 0}, {"-1.2.3.4", 0, "octet-missing", 0},
+        {"1.2.3.+4", 0, "octet-missing", 6}, {"0x1.2.3.4", 0, "address-byte-not-allowed", 1},
+        {"1.2.3.4a", 0, "address-byte-not-allowed", 7},
+        {"1.2.3.4:80", 0, "address-byte-not-allowed", 7},
+        {"1.2.3.4%eth0", 0, "address-byte-not-allowed", 7},
+        {"1,2,3,4", 0, "address-byte-not-allowed", 1},
         // digits are never taken from the locale (0xB9 is superscript one in Latin-1)
-        {"1.2.3.\xb9", 0}, {"\xb9.2.3.4", 0},
+        {"1.2.3.\xb9", 0, "octet-missing", 6}, {"\xb9.2.3.4", 0, "octet-missing", 0},
     });
 }
 
 TEST(IPv4, PrefixLength)
 {
-    expect_all(probo_ipv4, "probo_ipv4", {{"1.2.3.4/24", 0}});
-    expect_all(probo_ipv4_with_cidr, "probo_ipv4_with_cidr", {
+    expect_all(ipv4_none, "probo_ipv4", {{"1.2.3.4/24", 0, "prefix-not-allowed", 7}});
+    expect_all(ipv4_with, "probo_ipv4_with_cidr", {
         {"1.2.3.4/24", 1}, {"0.0.0.0/0", 1}, {"1.2.3.4/32", 1}, {"1.2.3.0/24", 1},
-        {"1.2.3.4", 0}, {"1.2.3.4/33", 0}, {"1.2.3.4/024", 0}, {"1.2.3.4/ 24", 0},
-        {"1.2.3.4/", 0}, {"1.2.3.4/24/", 0}, {"1.2.3.4/96", 0}, {"01.2.3.4/24", 0},
+        {"1.2.3.4", 0, "prefix-required", 7}, {"1.2.3.4/33", 0, "prefix-too-large", 9},
+        {"1.2.3.4/024", 0, "prefix-leading-zero", 9}, {"1.2.3.4/ 24", 0, "prefix-missing", 8},
+        {"1.2.3.4/", 0, "prefix-missing", 8}, {"1.2.3.4/24/", 0, "prefix-byte-not-allowed", 10},
+        {"1.2.3.4/96", 0, "prefix-too-large", 9}, {"01.2.3.4/24", 0, "octet-leading-zero", 1},
     });
-    expect_all(probo_ipv4_allow_cidr, "probo_ipv4_allow_cidr", {
-        {"1.2.3.4", 1}, {"1.2.3.4/24", 1}, {"1.2.3.4/32", 1}, {"1.2.3.4/33", 0},
-        {"1.2.3.4/", 0}, {"", 0},
+    expect_all(ipv4_allow, "probo_ipv4_allow_cidr", {
+        {"1.2.3.4", 1}, {"1.2.3.4/24", 1}, {"1.2.3.4/32", 1},
+        {"1.2.3.4/33", 0, "prefix-too-large", 9},
+        {"1.2.3.4/", 0, "prefix-missing", 8}, {"", 0, "address-empty", 0},
     });
 }
 
@@ -123,28 +199,43 @@ TEST(IPv4, PrefixLength)
 
 TEST(IPv6, GroupsAndDoubleColon)
 {
-    expect_all(probo_ipv6, "probo_ipv6", {
+    expect_all(ipv6_none, "probo_ipv6", {
         {"::", 1}, {"::1", 1}, {"1::", 1}, {"1::2", 1}, {"1:2:3:4:5:6:7:8", 1},
         {"ABCD:EF01:2345:6789:abcd:ef01:2345:6789", 1}, {"aBcD::EeFf", 1},
         {"0000:0000:0000:0000:0000:0000:0000:0000", 1}, {"00ab::", 1}, {"2001:db8::1", 1},
         // groups of 1 to 4 hexadecimal digits
-        {"12345::", 0}, {"::12345", 0}, {"1:2:3:4:5:6:7:00008", 0}, {"g::", 0}, {"::g", 0},
+        {"12345::", 0, "group-too-long", 4}, {"::12345", 0, "group-too-long", 6},
+        {"1:2:3:4:5:6:7:00008", 0, "group-too-long", 18}, {"g::", 0, "group-missing", 0},
+        {"::g", 0, "address-byte-not-allowed", 2},
         // the bytes around the hexadecimal letters are no digits
-        {"::`", 0}, {"::@", 0}, {"::G", 0}, {"::/", 0}, {"::a`", 0}, {"::A@", 0},
+        {"::`", 0, "address-byte-not-allowed", 2}, {"::@", 0, "address-byte-not-allowed", 2},
+        {"::G", 0, "address-byte-not-allowed", 2}, {"::/", 0, "prefix-not-allowed", 2},
+        {"::a`", 0, "address-byte-not-allowed", 3}, {"::A@", 0, "address-byte-not-allowed", 3},
         {"::af", 1}, {"::AF", 1}, {"::fa:9", 1}, {"::FA:0", 1},
         // a lone colon at either end, or an empty group
-        {"", 0}, {":", 0}, {":1", 0}, {":1::2", 0}, {"1:", 0}, {"1::2:", 0},
-        {"1:2:3:4:5:6:7:8:", 0}, {"1:2::3:", 0}, {"1:2:3:4:5:6:7:", 0},
+        {"", 0, "address-empty", 0}, {":", 0, "group-missing", 1}, {":1", 0, "group-missing", 1},
+        {":1::2", 0, "group-missing", 1}, {"1:", 0, "group-missing", 2},
+        {"1::2:", 0, "group-missing", 5},
+        {"1:2:3:4:5:6:7:8:", 0, "ipv6-too-many-groups", 15}, {"1:2::3:", 0, "group-missing", 7},
+        {"1:2:3:4:5:6:7:", 0, "group-missing", 14},
         // one "::" at most, never three colons
-        {":::", 0}, {"1:::2", 0}, {"::::", 0}, {"1::2::3", 0}, {"::1::", 0}, {"1:::", 0},
+        {":::", 0, "address-byte-not-allowed", 2}, {"1:::2", 0, "address-byte-not-allowed", 3},
+        {"::::", 0, "address-byte-not-allowed", 2}, {"1::2::3", 0, "ipv6-second-double-colon", 5},
+        {"::1::", 0, "ipv6-second-double-colon", 4}, {"1:::", 0, "address-byte-not-allowed", 3},
         // eight units: the "::" stands for at least one zero group
-        {"1:2:3:4:5:6:7", 0}, {"1:2:3:4:5:6:7:8:9", 0},
+        {"1:2:3:4:5:6:7", 0, "ipv6-too-few-groups", 13},
+        {"1:2:3:4:5:6:7:8:9", 0, "ipv6-too-many-groups", 15},
         {"1:2:3:4:5:6:7::", 1}, {"::2:3:4:5:6:7:8", 1}, {"1:2:3:4:5:6::7", 1},
-        {"1::3:4:5:6:7:8", 1}, {"1:2:3:4:5:6:7::8", 0}, {"::1:2:3:4:5:6:7:8", 0},
-        {"1:2:3:4:5:6:7:8::", 0}, {"1::2:3:4:5:6:7:8", 0},
+        {"1::3:4:5:6:7:8", 1}, {"1:2:3:4:5:6:7::8", 0, "ipv6-too-many-groups", 15},
+        {"::1:2:3:4:5:6:7:8", 0, "ipv6-too-many-groups", 15},
+        {"1:2:3:4:5:6:7:8::", 0, "ipv6-too-many-groups", 15},
+        {"1::2:3:4:5:6:7:8", 0, "ipv6-too-many-groups", 14},
         // nothing around the address
-        {" ::1", 0}, {"::1 ", 0}, {"::1\n", 0}, {"[::1]", 0}, {"::-1", 0}, {"::+1", 0},
-        {"::1:80 ", 0}, {"::\xe9", 0}, {"\xe9::", 0},
+        {" ::1", 0, "group-missing", 0}, {"::1 ", 0, "address-byte-not-allowed", 3},
+        {"::1\n", 0, "address-byte-not-allowed", 3}, {"[::1]", 0, "group-missing", 0},
+        {"::-1", 0, "address-byte-not-allowed", 2}, {"::+1", 0, "address-byte-not-allowed", 2},
+        {"::1:80 ", 0, "address-byte-not-allowed", 6}, {"::\xe9", 0, "address-byte-not-allowed", 2},
+        {"\xe9::", 0, "group-missing", 0},
     });
     std::string long_run = "1";
     for (int i = 1; i < 200; ++i)
@@ -155,73 +246,99 @@ TEST(IPv6, GroupsAndDoubleColon)
 
 TEST(IPv6, DottedQuadTail)
 {
-    expect_all(probo_ipv6, "probo_ipv6", {
+    expect_all(ipv6_none, "probo_ipv6", {
         {"::1.2.3.4", 1}, {"::ffff:1.2.3.4", 1}, {"::FFFF:0.0.0.0", 1},
         {"1:2:3:4:5:6:1.2.3.4", 1}, {"1::1.2.3.4", 1}, {"1:2:3:4:5::1.2.3.4", 1},
         {"1:2:3:4::5:1.2.3.4", 1}, {"::1:2:3:4:5:1.2.3.4", 1}, {"fe80::1.2.3.4", 1},
         {"::255.255.255.255", 1},
         // the tail fills the last two units exactly
-        {"1:2:3:4:5:1.2.3.4", 0}, {"1:2:3:4:5:6:7:1.2.3.4", 0}, {"1:2:3:4:5:6::1.2.3.4", 0},
-        {"::1:2:3:4:5:6:1.2.3.4", 0}, {"1.2.3.4", 0}, {"1.2.3.4::", 0},
+        {"1:2:3:4:5:1.2.3.4", 0, "ipv4-tail-misplaced", 11},
+        {"1:2:3:4:5:6:7:1.2.3.4", 0, "ipv4-tail-misplaced", 15},
+        {"1:2:3:4:5:6::1.2.3.4", 0, "ipv4-tail-misplaced", 14},
+        {"::1:2:3:4:5:6:1.2.3.4", 0, "ipv4-tail-misplaced", 15},
+        {"1.2.3.4", 0, "ipv4-tail-misplaced", 1}, {"1.2.3.4::", 0, "ipv4-tail-misplaced", 1},
         // its octets follow the IPv4 rules, and it comes last
-        {"::1.2.3", 0}, {"::1.2.3.4.5", 0}, {"::1.2.3.04", 0}, {"::01.2.3.4", 0},
-        {"::256.1.1.1", 0}, {"::1a.2.3.4", 0}, {"::a.2.3.4", 0}, {"::1234.2.3.4", 0},
-        {"::.1.2.3", 0}, {"::1.2.3.4:1", 0}, {"::1.2.3.4::", 0}, {"::1.2.3.4.", 0},
-        {"1.2.3.4::1", 0},
+        {"::1.2.3", 0, "ipv4-too-few-octets", 7}, {"::1.2.3.4.5", 0, "ipv4-too-many-octets", 9},
+        {"::1.2.3.04", 0, "octet-leading-zero", 9}, {"::01.2.3.4", 0, "octet-leading-zero", 4},
+        {"::256.1.1.1", 0, "octet-too-large", 5}, {"::1a.2.3.4", 0, "address-byte-not-allowed", 4},
+        {"::a.2.3.4", 0, "octet-missing", 3}, {"::1234.2.3.4", 0, "octet-too-large", 6},
+        {"::.1.2.3", 0, "address-byte-not-allowed", 2},
+        {"::1.2.3.4:1", 0, "address-byte-not-allowed", 9},
+        {"::1.2.3.4::", 0, "address-byte-not-allowed", 9},
+        {"::1.2.3.4.", 0, "ipv4-too-many-octets", 9},
+        {"1.2.3.4::1", 0, "ipv4-tail-misplaced", 1},
         // no zone after a tail
-        {"::ffff:1.2.3.4%eth0", 0}, {"fe80::1.2.3.4%eth0", 0},
+        {"::ffff:1.2.3.4%eth0", 0, "address-byte-not-allowed", 14},
+        {"fe80::1.2.3.4%eth0", 0, "address-byte-not-allowed", 13},
     });
-    expect_all(probo_ipv6_with_cidr, "probo_ipv6_with_cidr", {
-        {"::ffff:1.2.3.4/96", 1}, {"::ffff:1.2.3.4/128", 1}, {"::ffff:1.2.3.4/129", 0},
-        {"::ffff:1.2.3.4", 0},
+    expect_all(ipv6_with, "probo_ipv6_with_cidr", {
+        {"::ffff:1.2.3.4/96", 1}, {"::ffff:1.2.3.4/128", 1},
+        {"::ffff:1.2.3.4/129", 0, "prefix-too-large", 17},
+        {"::ffff:1.2.3.4", 0, "prefix-required", 14},
     });
-    expect_all(probo_ipv6_allow_cidr, "probo_ipv6_allow_cidr", {{"::1.2.3.4/64", 1}});
+    expect_all(ipv6_allow, "probo_ipv6_allow_cidr", {{"::1.2.3.4/64", 1}});
 }
 
 TEST(IPv6, ZoneIndex)
 {
-    expect_all(probo_ipv6, "probo_ipv6", {
+    expect_all(ipv6_none, "probo_ipv6", {
         {"fe80::1%eth0", 1}, {"fe80::%eth0", 1}, {"fe80:0:0:0:0:0:0:1%eth0", 1},
         {"fe80::1%1", 1}, {"fe80::1%ETH0", 1}, {"fe80::1%e", 1}, {"fe80::1%25eth0", 1},
         {"FE80::1%eth0", 1}, {"Fe80::1%eth0", 1}, {"fE80::%x", 1},
         {"fe80:1:2:3:4:5:6:7%eth0", 1},
         // only after a text that starts with "fe80:"
-        {"::1%lo", 0}, {"::%eth0", 0}, {"ff02::1%eth0", 0}, {"fe81::1%eth0", 0},
-        {"fe8::1%eth0", 0}, {"fe800::1%eth0", 0}, {"0fe80::1%eth0", 0},
-        {"ae80::a%a", 0}, {"ge80::1%a", 0}, {"fd80::1%a", 0}, {"ff80::1%a", 0}, {"fe90::1%a", 0},
-        {"fe81::1%a", 0}, {"::0%0", 0}, {"1::%a", 0}, {"fe80::%0", 1},
-        {"1:2:3:4:5:6:7:8%eth0", 0},
+        {"::1%lo", 0, "zone-not-allowed", 3}, {"::%eth0", 0, "zone-not-allowed", 2},
+        {"ff02::1%eth0", 0, "zone-not-allowed", 7}, {"fe81::1%eth0", 0, "zone-not-allowed", 7},
+        {"fe8::1%eth0", 0, "zone-not-allowed", 6}, {"fe800::1%eth0", 0, "group-too-long", 4},
+        {"0fe80::1%eth0", 0, "group-too-long", 4},
+        {"ae80::a%a", 0, "zone-not-allowed", 7}, {"ge80::1%a", 0, "group-missing", 0},
+        {"fd80::1%a", 0, "zone-not-allowed", 7}, {"ff80::1%a", 0, "zone-not-allowed", 7},
+        {"fe90::1%a", 0, "zone-not-allowed", 7},
+        {"fe81::1%a", 0, "zone-not-allowed", 7}, {"::0%0", 0, "zone-not-allowed", 3},
+        {"1::%a", 0, "zone-not-allowed", 3}, {"fe80::%0", 1},
+        {"1:2:3:4:5:6:7:8%eth0", 0, "zone-not-allowed", 15},
         // the address before it is complete
-        {"fe80%eth0", 0}, {"fe80:1%eth0", 0}, {"fe80:%eth0", 0}, {"%eth0", 0},
+        {"fe80%eth0", 0, "ipv6-too-few-groups", 4}, {"fe80:1%eth0", 0, "ipv6-too-few-groups", 6},
+        {"fe80:%eth0", 0, "group-missing", 5}, {"%eth0", 0, "group-missing", 0},
         // 1 to 15 alphanumeric bytes
-        {"fe80::1%", 0}, {"fe80::1%eth0%1", 0}, {"fe80::1%eth-0", 0}, {"fe80::1%eth.0", 0},
-        {"fe80::1%eth_0", 0}, {"fe80::1%eth0 ", 0}, {"fe80::1%%", 0}, {"fe80::1% ", 0},
-        {"fe80::1%abcdefghijklmno", 1}, {"fe80::1%abcdefghijklmnop", 0},
-        {"fe80::1%eth\xe9", 0}, {"fe80::1%/", 0},
+        {"fe80::1%", 0, "zone-empty", 8}, {"fe80::1%eth0%1", 0, "zone-byte-not-allowed", 12},
+        {"fe80::1%eth-0", 0, "zone-byte-not-allowed", 11},
+        {"fe80::1%eth.0", 0, "zone-byte-not-allowed", 11},
+        {"fe80::1%eth_0", 0, "zone-byte-not-allowed", 11},
+        {"fe80::1%eth0 ", 0, "zone-byte-not-allowed", 12},
+        {"fe80::1%%", 0, "zone-byte-not-allowed", 8}, {"fe80::1% ", 0, "zone-byte-not-allowed", 8},
+        {"fe80::1%abcdefghijklmno", 1}, {"fe80::1%abcdefghijklmnop", 0, "zone-too-long", 23},
+        {"fe80::1%eth\xe9", 0, "zone-byte-not-allowed", 11}, {"fe80::1%/", 0, "zone-empty", 8},
     });
-    expect_all(probo_ipv6_with_cidr, "probo_ipv6_with_cidr", {
+    expect_all(ipv6_with, "probo_ipv6_with_cidr", {
         {"fe80::1%eth0/64", 1}, {"fe80::1%eth0/128", 1}, {"fe80::1%eth0/0", 1},
-        {"fe80::1%abcdefghijklmno/64", 1}, {"fe80::1%abcdefghijklmnop/64", 0},
-        {"fe80::1%eth0", 0}, {"fe80::1%eth0/129", 0}, {"fe80::1%eth0/", 0},
-        {"fe80::1%/64", 0},
+        {"fe80::1%abcdefghijklmno/64", 1}, {"fe80::1%abcdefghijklmnop/64", 0, "zone-too-long", 23},
+        {"fe80::1%eth0", 0, "prefix-required", 12}, {"fe80::1%eth0/129", 0, "prefix-too-large", 15},
+        {"fe80::1%eth0/", 0, "prefix-missing", 13},
+        {"fe80::1%/64", 0, "zone-empty", 8},
     });
-    expect_all(probo_ipv6_allow_cidr, "probo_ipv6_allow_cidr", {
-        {"fe80::1/64%eth0", 0}, {"fe80::1%eth0/64", 1}, {"fe80::1%eth0", 1},
+    expect_all(ipv6_allow, "probo_ipv6_allow_cidr", {
+        {"fe80::1/64%eth0", 0, "prefix-byte-not-allowed", 10}, {"fe80::1%eth0/64", 1},
+        {"fe80::1%eth0", 1},
     });
-    expect_all(probo_ipv6, "probo_ipv6", {{"fe80::1%eth0/64", 0}});
+    expect_all(ipv6_none, "probo_ipv6", {{"fe80::1%eth0/64", 0, "prefix-not-allowed", 12}});
 }
 
 TEST(IPv6, PrefixLength)
 {
-    expect_all(probo_ipv6_allow_cidr, "probo_ipv6_allow_cidr", {
-        {"::/0", 1}, {"::1", 1}, {"::1/64", 1}, {"", 0}, {"/64", 0},
+    expect_all(ipv6_allow, "probo_ipv6_allow_cidr", {
+        {"::/0", 1}, {"::1", 1}, {"::1/64", 1}, {"", 0, "address-empty", 0},
+        {"/64", 0, "group-missing", 0},
     });
-    expect_all(probo_ipv6_with_cidr, "probo_ipv6_with_cidr", {
+    expect_all(ipv6_with, "probo_ipv6_with_cidr", {
         {"::1/128", 1}, {"2001:db8::/32", 1}, {"fe80::/10", 1}, {"1:2:3:4:5:6:7:8/64", 1},
-        {"::1/129", 0}, {"2001:db8::/032", 0}, {"::/", 0}, {"::/00", 0},
-        {"1:2:3:4:5:6:7/64", 0}, {"::1/64/", 0}, {"/64", 0}, {"::1", 0}, {":::/64", 0},
+        {"::1/129", 0, "prefix-too-large", 6}, {"2001:db8::/032", 0, "prefix-leading-zero", 12},
+        {"::/", 0, "prefix-missing", 3}, {"::/00", 0, "prefix-leading-zero", 4},
+        {"1:2:3:4:5:6:7/64", 0, "ipv6-too-few-groups", 13},
+        {"::1/64/", 0, "prefix-byte-not-allowed", 6}, {"/64", 0, "group-missing", 0},
+        {"::1", 0, "prefix-required", 3}, {":::/64", 0, "address-byte-not-allowed", 2},
     });
-    expect_all(probo_ipv6, "probo_ipv6", {{"::1/64", 0}});
+    expect_all(ipv6_none, "probo_ipv6", {{"::1/64", 0, "prefix-not-allowed", 3}});
 }
 
 TEST(Address, NullPointers)

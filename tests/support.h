@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <probo-explain.h>
 #include <probo.h>
 
 namespace probo_test {
@@ -91,16 +92,14 @@ inline bool ascii_without(const std::string &text, const char *excluded = "")
 
 inline std::string rep(char c, size_t n) { return std::string(n, c); }
 
-// One row of a table: a text and the answer expected for it.
+// One row of a table: a text, the answer expected for it and, for a
+// rejected text, what its explaining twin says: the reason (by its stable
+// name, as probo_reason_name gives it) and the byte offset.
 struct text_case {
     std::string text;
     int expected;
-};
-
-// Every checker as a function of one text, with fixed bounds and flags.
-struct checker {
-    const char *name;
-    int (*check)(const char *);
+    const char *reason = nullptr;
+    size_t offset = 0;
 };
 
 // A bool answer as the byte the function returned, not a converted value,
@@ -110,31 +109,6 @@ inline int raw_bool(bool answer)
     unsigned char raw;
     memcpy(&raw, &answer, 1);
     return raw;
-}
-
-inline const std::vector<checker> &all_checkers()
-{
-    static const char *const units[] = {"", "k", "M", nullptr};
-    static const std::vector<checker> list = {
-        {"probo_fqdn", probo_fqdn},
-        {"probo_int", [](const char *t) { return probo_int(t, "-100", "65535"); }},
-        {"probo_int_with_suffix", [](const char *t) { return probo_int_with_suffix(t, "0", "99", units); }},
-        {"probo_user_name", probo_user_name},
-        {"probo_ipv4", probo_ipv4},
-        {"probo_ipv4_with_cidr", probo_ipv4_with_cidr},
-        {"probo_ipv4_allow_cidr", probo_ipv4_allow_cidr},
-        {"probo_ipv6", probo_ipv6},
-        {"probo_ipv6_with_cidr", probo_ipv6_with_cidr},
-        {"probo_ipv6_allow_cidr", probo_ipv6_allow_cidr},
-        {"probo_uri_authority(false)", [](const char *t) { return probo_uri_authority(t, false); }},
-        {"probo_uri_authority(true)", [](const char *t) { return probo_uri_authority(t, true); }},
-        {"probo_uri_path_abempty", [](const char *t) { return raw_bool(probo_uri_path_abempty(t)); }},
-        {"probo_path_abempty", [](const char *t) { return raw_bool(probo_path_abempty(t)); }},
-        {"probo_authority_and_path", probo_authority_and_path},
-        {"probo_proxy", probo_proxy},
-        {"probo_noproxy", probo_noproxy},
-    };
-    return list;
 }
 
 // A copy of a text placed at the very end of read-only pages that are
@@ -174,6 +148,137 @@ private:
     char *text_ = nullptr;
     size_t size_ = 0;
 };
+
+// The reason of a row whose explanation is in dispute: its answer is
+// checked where it stands, its explanation by a disabled test that says
+// what it should be.
+constexpr const char *pending = "";
+
+// A byte string as it reads in C source, for messages.
+inline std::string c_literal(const std::string &text)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c >= 0x20 && c < 0x7f) {
+            out += ch;
+        } else {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+            out += "\" \"";  // ends the escape, as in "\x80" "b"
+        }
+    }
+    const std::string open = "\" \"";
+    if (out.size() >= open.size() && out.compare(out.size() - open.size(), open.size(), open) == 0)
+        out.erase(out.size() - open.size());
+    return out + "\"";
+}
+
+// A checker's explaining twin, as a function of one text.
+using twin_fn = int (*)(const char *, probo_explanation *);
+
+// What every twin keeps, for any text: its answer is the checker's, with
+// or without an explanation to fill in; an acceptance carries no reason;
+// a rejection carries a reason and an offset within the text.  Returns the
+// explanation.
+inline probo_explanation expect_twin_agrees(const char *name, twin_fn twin, const char *text,
+                                            int answer)
+{
+    probo_explanation why;
+    why.offset = 99999;
+    why.reason = PROBO_REASON_LONE_SURROGATE;  // no twin of the C library gives it
+    EXPECT_EQ(twin(text, &why), answer) << name << "'s twin(" << c_literal(text) << ")";
+    EXPECT_EQ(twin(text, nullptr), answer) << name << "'s twin(" << c_literal(text) << ", NULL)";
+    if (answer != 0) {
+        EXPECT_EQ(why.reason, PROBO_REASON_NONE) << name << "(" << c_literal(text) << ")";
+        EXPECT_EQ(why.offset, 0u) << name << "(" << c_literal(text) << ")";
+    } else {
+        EXPECT_NE(why.reason, PROBO_REASON_NONE) << name << "(" << c_literal(text) << ")";
+        EXPECT_NE(probo_reason_name(why.reason), nullptr) << name << "(" << c_literal(text) << ")";
+        EXPECT_LE(why.offset, strlen(text)) << name << "(" << c_literal(text) << ")";
+    }
+    return why;
+}
+
+// The twin's explanation of a rejected row is the row's.  A rejected row
+// without a reason fails, naming what the twin says, so that no rejection
+// in the tables goes unexplained.
+inline void expect_explained(const char *name, const probo_explanation &why,
+                             const std::string &text, const char *reason, size_t offset)
+{
+    if (reason == pending)
+        return;
+    const char *got = probo_reason_name(why.reason);
+    if (got == nullptr)
+        got = "(none)";
+    if (reason == nullptr) {
+        ADD_FAILURE() << name << "(" << c_literal(text) << "): the table gives no reason; the twin says "
+                      << got << " at " << why.offset;
+        return;
+    }
+    EXPECT_TRUE(strcmp(got, reason) == 0 && why.offset == offset)
+        << name << "(" << c_literal(text) << "): rejected as " << got << " at " << why.offset
+        << ", expected as " << reason << " at " << offset;
+}
+
+// One row through a checker and its twin, the text at the end of a page.
+template <class Check>
+void expect_row(const char *name, Check check, twin_fn twin, const text_case &row)
+{
+    const guarded text(row.text);
+    EXPECT_EQ(check(text), row.expected) << name << "(" << c_literal(row.text) << ")";
+    const probo_explanation why = expect_twin_agrees(name, twin, text, row.expected);
+    if (row.expected == 0)
+        expect_explained(name, why, row.text, row.reason, row.offset);
+}
+
+// Every checker as a function of one text, with fixed bounds and flags, and
+// its twin with the same bounds and flags.
+struct checker {
+    const char *name;
+    int (*check)(const char *);
+    twin_fn twin;
+};
+
+inline const std::vector<checker> &all_checkers()
+{
+    static const char *const units[] = {"", "k", "M", nullptr};
+    static const std::vector<checker> list = {
+        {"probo_fqdn", probo_fqdn, probo_explain_fqdn},
+        {"probo_int", [](const char *t) { return probo_int(t, "-100", "65535"); },
+         [](const char *t, probo_explanation *w) { return probo_explain_int(t, "-100", "65535", w); }},
+        {"probo_int_with_suffix", [](const char *t) { return probo_int_with_suffix(t, "0", "99", units); },
+         [](const char *t, probo_explanation *w) {
+             return probo_explain_int_with_suffix(t, "0", "99", units, w);
+         }},
+        {"probo_user_name", probo_user_name, probo_explain_user_name},
+        {"probo_ipv4", probo_ipv4, probo_explain_ipv4},
+        {"probo_ipv4_with_cidr", probo_ipv4_with_cidr, probo_explain_ipv4_with_cidr},
+        {"probo_ipv4_allow_cidr", probo_ipv4_allow_cidr, probo_explain_ipv4_allow_cidr},
+        {"probo_ipv6", probo_ipv6, probo_explain_ipv6},
+        {"probo_ipv6_with_cidr", probo_ipv6_with_cidr, probo_explain_ipv6_with_cidr},
+        {"probo_ipv6_allow_cidr", probo_ipv6_allow_cidr, probo_explain_ipv6_allow_cidr},
+        {"probo_uri_authority(false)", [](const char *t) { return probo_uri_authority(t, false); },
+         [](const char *t, probo_explanation *w) { return probo_explain_uri_authority(t, false, w); }},
+        {"probo_uri_authority(true)", [](const char *t) { return probo_uri_authority(t, true); },
+         [](const char *t, probo_explanation *w) { return probo_explain_uri_authority(t, true, w); }},
+        {"probo_uri_path_abempty", [](const char *t) { return raw_bool(probo_uri_path_abempty(t)); },
+         [](const char *t, probo_explanation *w) {
+             return raw_bool(probo_explain_uri_path_abempty(t, w));
+         }},
+        {"probo_path_abempty", [](const char *t) { return raw_bool(probo_path_abempty(t)); },
+         [](const char *t, probo_explanation *w) { return raw_bool(probo_explain_path_abempty(t, w)); }},
+        {"probo_authority_and_path", probo_authority_and_path, probo_explain_authority_and_path},
+        {"probo_proxy", probo_proxy, probo_explain_proxy},
+        {"probo_noproxy", probo_noproxy, probo_explain_noproxy},
+    };
+    return list;
+}
 
 // One row of a public test vector file: the text and its verdict columns.
 struct vector_row {

@@ -21,15 +21,33 @@ struct authority_case {
     std::string text;
     int optional_port;  // answer with require_port false
     int required_port;  // answer with require_port true
+    // Why a rejected text is rejected, as in text_case.  Where only the
+    // required port is missing, the twin says port-required at the end.
+    const char *reason = nullptr;
+    size_t offset = 0;
 };
+
+int authority_optional(const char *t) { return probo_uri_authority(t, false); }
+int authority_required(const char *t) { return probo_uri_authority(t, true); }
+int explain_optional(const char *t, probo_explanation *w)
+{
+    return probo_explain_uri_authority(t, false, w);
+}
+int explain_required(const char *t, probo_explanation *w)
+{
+    return probo_explain_uri_authority(t, true, w);
+}
 
 void expect_authority(const std::vector<authority_case> &cases)
 {
     for (const auto &c : cases) {
-        EXPECT_EQ(probo_uri_authority(guarded(c.text), false), c.optional_port)
-            << '"' << c.text << "\", port optional";
-        EXPECT_EQ(probo_uri_authority(guarded(c.text), true), c.required_port)
-            << '"' << c.text << "\", port required";
+        probo_test::expect_row("probo_uri_authority(port optional)", authority_optional,
+                               explain_optional, {c.text, c.optional_port, c.reason, c.offset});
+        text_case required{c.text, c.required_port, c.reason, c.offset};
+        if (c.optional_port != 0)
+            required = {c.text, c.required_port, "port-required", c.text.size()};
+        probo_test::expect_row("probo_uri_authority(port required)", authority_required,
+                               explain_required, required);
     }
 }
 
@@ -40,12 +58,17 @@ TEST(Authority, LengthAndPort)
         {"", 1, 1},
         {"h", 1, 0}, {"h:80", 1, 1}, {"host:0", 1, 1}, {"host:65535", 1, 1},
         // an empty port is never accepted
-        {"host:", 0, 0}, {"[::1]:", 0, 0},
+        {"host:", 0, 0, "port-empty", 5}, {"[::1]:", 0, 0, "port-empty", 6},
         // the port is the plain integer check from 0 to 65535
-        {"host:65536", 0, 0}, {"host:080", 0, 0}, {"host:00", 0, 0}, {"host:+80", 0, 0},
-        {"host:-0", 0, 0}, {"host:8a", 0, 0}, {"host:99999999999999999999", 0, 0},
+        {"host:65536", 0, 0, "port-too-large", 9}, {"host:080", 0, 0, "port-leading-zero", 6},
+        {"host:00", 0, 0, "port-leading-zero", 6}, {"host:+80", 0, 0, "port-byte-not-allowed", 5},
+        {"host:-0", 0, 0, "port-byte-not-allowed", 5},
+        {"host:8a", 0, 0, "port-byte-not-allowed", 6},
+        {"host:99999999999999999999", 0, 0, "port-too-large", 9},
         // and runs to the end of the text
-        {"host:80:90", 0, 0}, {"[::1]:80:90", 0, 0}, {"h:80/", 0, 0},
+        {"host:80:90", 0, 0, "port-byte-not-allowed", 7},
+        {"[::1]:80:90", 0, 0, "port-byte-not-allowed", 8},
+        {"h:80/", 0, 0, "port-byte-not-allowed", 4},
     });
     // 511 bytes: user, ':', password, '@', host
     const std::string at_limit = "u:" + rep('p', 507) + "@h";
@@ -59,16 +82,28 @@ TEST(Authority, LengthAndPort)
 TEST(Authority, ScreenedOutBytes)
 {
     std::vector<authority_case> cases = {
-        {" h", 0, 0}, {"h ", 0, 0}, {"h:80 ", 0, 0}, {"h\t", 0, 0}, {"u:p\t@h", 0, 0},
-        {"h=", 0, 0}, {"u:p=q@h", 0, 0}, {"h\"", 0, 0}, {"u:\"@h", 0, 0},
-        {"h'", 0, 0}, {"u:p'@h:1", 0, 0}, {"h\\", 0, 0}, {"u\\@h", 0, 0},
-        {"h\n", 0, 0}, {"h\x7f", 0, 0}, {"\x01h", 0, 0},
+        {" h", 0, 0, "authority-byte-not-allowed", 0},
+        {"h ", 0, 0, "authority-byte-not-allowed", 1},
+        {"h:80 ", 0, 0, "authority-byte-not-allowed", 4},
+        {"h\t", 0, 0, "authority-byte-not-allowed", 1},
+        {"u:p\t@h", 0, 0, "authority-byte-not-allowed", 3},
+        {"h=", 0, 0, "authority-byte-not-allowed", 1},
+        {"u:p=q@h", 0, 0, "authority-byte-not-allowed", 3},
+        {"h\"", 0, 0, "authority-byte-not-allowed", 1},
+        {"u:\"@h", 0, 0, "authority-byte-not-allowed", 2},
+        {"h'", 0, 0, "authority-byte-not-allowed", 1},
+        {"u:p'@h:1", 0, 0, "authority-byte-not-allowed", 3},
+        {"h\\", 0, 0, "authority-byte-not-allowed", 1},
+        {"u\\@h", 0, 0, "authority-byte-not-allowed", 1},
+        {"h\n", 0, 0, "authority-byte-not-allowed", 1},
+        {"h\x7f", 0, 0, "authority-byte-not-allowed", 1},
+        {"\x01h", 0, 0, "authority-byte-not-allowed", 0},
     };
     // every byte at or above 0x80, wherever it stands
     for (int b = 0x80; b <= 0xff; ++b) {
         const char byte = static_cast<char>(b);
-        cases.push_back({std::string("h") + byte, 0, 0});
-        cases.push_back({std::string("u:p") + byte + "@h:1", 0, 0});
+        cases.push_back({std::string("h") + byte, 0, 0, "authority-byte-not-allowed", 1});
+        cases.push_back({std::string("u:p") + byte + "@h:1", 0, 0, "authority-byte-not-allowed", 3});
     }
     expect_authority(cases);
 }
@@ -78,22 +113,31 @@ TEST(Authority, Hosts)
     expect_authority({
         {"localhost", 1, 0}, {"a-b", 1, 0}, {"Host:8080", 1, 1}, {"example.com:443", 1, 1},
         // the host name rules
-        {"a_b", 0, 0}, {"a.b.:1", 0, 0}, {"a..b", 0, 0},
+        {"a_b", 0, 0, "name-byte-not-allowed", 1}, {"a.b.:1", 0, 0, "name-ends-with-dot", 4},
+        {"a..b", 0, 0, "label-empty", 2},
         // the first byte chooses the check
-        {"_h", 0, 0}, {"-h", 0, 0}, {".h", 0, 0}, {":80", 0, 0}, {"%h", 0, 0},
+        {"_h", 0, 0, "host-first-byte", 0}, {"-h", 0, 0, "host-first-byte", 0},
+        {".h", 0, 0, "host-first-byte", 0}, {":80", 0, 0, "host-missing", 0},
+        {"%h", 0, 0, "host-first-byte", 0},
         {"1.2.3.4", 1, 0}, {"1.2.3.4:80", 1, 1}, {"0.0.0.0:0", 1, 1},
         {"255.255.255.255:65535", 1, 1},
-        {"1.2.3", 0, 0}, {"256.1.1.1", 0, 0}, {"1.2.3.4/24", 0, 0}, {"123", 0, 0},
-        {"1host", 0, 0}, {"01.2.3.4", 0, 0},
+        {"1.2.3", 0, 0, "ipv4-too-few-octets", 5}, {"256.1.1.1", 0, 0, "octet-too-large", 2},
+        {"1.2.3.4/24", 0, 0, "prefix-not-allowed", 7}, {"123", 0, 0, "ipv4-too-few-octets", 3},
+        {"1host", 0, 0, "address-byte-not-allowed", 1}, {"01.2.3.4", 0, 0, "octet-leading-zero", 1},
         // IPv6 only in brackets, and no prefix length there
         {"[::1]", 1, 0}, {"[::1]:80", 1, 1}, {"[::ffff:1.2.3.4]:80", 1, 1},
         {"[fe80::1%eth0]:80", 1, 1}, {"[2001:db8::1]", 1, 0},
-        {"[::1]x", 0, 0}, {"[::1", 0, 0}, {"[]", 0, 0}, {"[::1]]", 0, 0},
+        {"[::1]x", 0, 0, "host-trailing-bytes", 5}, {"[::1", 0, 0, "host-bracket-unclosed", 4},
+        {"[]", 0, 0, "address-empty", 1}, {"[::1]]", 0, 0, "host-trailing-bytes", 5},
         // after the bracket only ':' and a port
-        {"[::]00", 0, 0}, {"[::]0", 0, 0}, {"[::]:0", 1, 1}, {"[::]a0", 0, 0}, {"[::]/", 0, 0},
-        {"[::]:", 0, 0}, {"[::];0", 0, 0},
-        {"[::1/64]", 0, 0}, {"[1.2.3.4]", 0, 0}, {"[h]", 0, 0}, {"[[::1]]", 0, 0},
-        {"::1", 0, 0}, {"fe80::1", 0, 0}, {"2001:db8::1", 0, 0},
+        {"[::]00", 0, 0, "host-trailing-bytes", 4}, {"[::]0", 0, 0, "host-trailing-bytes", 4},
+        {"[::]:0", 1, 1}, {"[::]a0", 0, 0, "host-trailing-bytes", 4},
+        {"[::]/", 0, 0, "host-trailing-bytes", 4},
+        {"[::]:", 0, 0, "port-empty", 5}, {"[::];0", 0, 0, "host-trailing-bytes", 4},
+        {"[::1/64]", 0, 0, "prefix-not-allowed", 4}, {"[1.2.3.4]", 0, 0, "ipv4-tail-misplaced", 2},
+        {"[h]", 0, 0, "group-missing", 1}, {"[[::1]]", 0, 0, "group-missing", 1},
+        {"::1", 0, 0, "host-missing", 0}, {"fe80::1", 0, 0, "port-byte-not-allowed", 5},
+        {"2001:db8::1", 0, 0, "octet-too-large", 3},
         // "fe80:1" is the host fe80 with port 1
         {"fe80:1", 1, 1},
     });
@@ -106,27 +150,42 @@ TEST(Authority, UserInformation)
         {"u@h", 1, 0}, {"u@h:80", 1, 1}, {"u:p@h", 1, 0}, {"u:p@h:80", 1, 1},
         // a password of one byte, of each kind
         {"a:0@a", 1, 0}, {"a:0@a:1", 1, 1}, {"a:x@a", 1, 0}, {"a:!@a", 1, 0}, {"a:.@a", 1, 0},
-        {"a:b:0@a", 1, 0}, {"a:$@a", 0, 0},
+        {"a:b:0@a", 1, 0}, {"a:$@a", 0, 0, "password-byte-not-allowed", 2},
         {"u:p@1.2.3.4:80", 1, 1}, {"u:p@[::1]:443", 1, 1},
         {"U_1.x-y@h", 1, 0}, {"-@h", 1, 0}, {"_@h", 1, 0}, {"..@h", 1, 0},
         // user bytes are narrower than password bytes
-        {"u+x@h", 0, 0}, {"u!@h", 0, 0}, {"u~@h", 0, 0}, {"u%41@h", 0, 0}, {"u/x@h", 0, 0},
+        {"u+x@h", 0, 0, "user-byte-not-allowed", 1}, {"u!@h", 0, 0, "user-byte-not-allowed", 1},
+        {"u~@h", 0, 0, "user-byte-not-allowed", 1}, {"u%41@h", 0, 0, "user-byte-not-allowed", 1},
+        {"u/x@h", 0, 0, "user-byte-not-allowed", 1},
         {every_password_mark, 1, 0},
-        {"u:%@h", 0, 0}, {"u:%41@h", 0, 0}, {"u:$@h", 0, 0}, {"u:;@h", 0, 0},
-        {"u:#@h", 0, 0}, {"u:^@h", 0, 0}, {"u:|@h", 0, 0}, {"u:{@h", 0, 0}, {"u:}@h", 0, 0},
-        {"u:`@h", 0, 0},
+        {"u:%@h", 0, 0, "password-byte-not-allowed", 2},
+        {"u:%41@h", 0, 0, "password-byte-not-allowed", 2},
+        {"u:$@h", 0, 0, "password-byte-not-allowed", 2},
+        {"u:;@h", 0, 0, "password-byte-not-allowed", 2},
+        {"u:#@h", 0, 0, "password-byte-not-allowed", 2},
+        {"u:^@h", 0, 0, "password-byte-not-allowed", 2},
+        {"u:|@h", 0, 0, "password-byte-not-allowed", 2},
+        {"u:{@h", 0, 0, "password-byte-not-allowed", 2},
+        {"u:}@h", 0, 0, "password-byte-not-allowed", 2},
+        {"u:`@h", 0, 0, "password-byte-not-allowed", 2},
         // brackets in the password leave the bracketed host alone
         {"u:[p]@[::1]:80", 1, 1},
         // empty user, empty password
-        {"@h", 0, 0}, {"@", 0, 0}, {":p@h", 0, 0}, {":@h", 0, 0},
-        {"u:@h", 0, 0}, {"u::@h", 0, 0}, {"u:p:@h", 0, 0},
+        {"@h", 0, 0, "user-empty", 0}, {"@", 0, 0, "user-empty", 0},
+        {":p@h", 0, 0, "user-empty", 0}, {":@h", 0, 0, "user-empty", 0},
+        {"u:@h", 0, 0, "password-empty", 2}, {"u::@h", 0, 0, "password-empty", 3},
+        {"u:p:@h", 0, 0, "password-empty", 4},
         // more than one ':': password bytes and ':' up to the '@'
-        {"u:p:q@h", 1, 0}, {"u::p@h", 1, 0}, {"u:p:q@h:1", 1, 1}, {"u:p:$@h", 0, 0},
+        {"u:p:q@h", 1, 0}, {"u::p@h", 1, 0}, {"u:p:q@h:1", 1, 1},
+        {"u:p:$@h", 0, 0, "password-byte-not-allowed", 4},
         // empty host
-        {"u@", 0, 0}, {"u@:80", 0, 0}, {"u:p@", 0, 0},
+        {"u@", 0, 0, "host-missing", 2}, {"u@:80", 0, 0, "host-missing", 2},
+        {"u:p@", 0, 0, "host-missing", 4},
         // only the first '@' separates
-        {"u@h@x", 0, 0}, {"u@@h", 0, 0}, {"u@h:80@x", 0, 0}, {"u@[::1]@x", 0, 0},
-        {"u:p@h@x:80", 0, 0},
+        {"u@h@x", 0, 0, "name-byte-not-allowed", 3}, {"u@@h", 0, 0, "host-first-byte", 2},
+        {"u@h:80@x", 0, 0, "port-byte-not-allowed", 6},
+        {"u@[::1]@x", 0, 0, "host-trailing-bytes", 7},
+        {"u:p@h@x:80", 0, 0, "name-byte-not-allowed", 5},
     });
 }
 
@@ -138,10 +197,21 @@ TEST(Authority, NullPointer)
 
 // ---- Paths ------------------------------------------------------------------
 
-void expect_path(const std::string &text, bool expected)
+int path_check(const char *t) { return probo_test::raw_bool(probo_uri_path_abempty(t)); }
+int path_twin(const char *t, probo_explanation *w)
 {
-    EXPECT_EQ(probo_uri_path_abempty(guarded(text)), expected) << '"' << text << '"';
-    EXPECT_EQ(probo_path_abempty(guarded(text)), expected) << '"' << text << '"';
+    return probo_test::raw_bool(probo_explain_uri_path_abempty(t, w));
+}
+int path_alias_check(const char *t) { return probo_test::raw_bool(probo_path_abempty(t)); }
+int path_alias_twin(const char *t, probo_explanation *w)
+{
+    return probo_test::raw_bool(probo_explain_path_abempty(t, w));
+}
+
+void expect_path(const text_case &c)
+{
+    probo_test::expect_row("probo_uri_path_abempty", path_check, path_twin, c);
+    probo_test::expect_row("probo_path_abempty", path_alias_check, path_alias_twin, c);
 }
 
 TEST(Path, Alphabet)
@@ -151,14 +221,21 @@ TEST(Path, Alphabet)
         {"/~user/", 1}, {"/a:b", 1}, {"/@c", 1}, {"/.", 1}, {"/..", 1}, {"/a-b_c.d", 1},
         {"/!$&'()*+,;=", 1}, {"/AZaz09", 1},
         // the printable bytes outside the alphabet
-        {"/a b", 0}, {"/a?b", 0}, {"/a#b", 0}, {"/a[b]", 0}, {"/\"", 0}, {"/<", 0},
-        {"/>", 0}, {"/^", 0}, {"/{", 0}, {"/}", 0}, {"/\\", 0}, {"/`", 0}, {"/|", 0},
+        {"/a b", 0, "path-byte-not-allowed", 2}, {"/a?b", 0, "path-byte-not-allowed", 2},
+        {"/a#b", 0, "path-byte-not-allowed", 2}, {"/a[b]", 0, "path-byte-not-allowed", 2},
+        {"/\"", 0, "path-byte-not-allowed", 1}, {"/<", 0, "path-byte-not-allowed", 1},
+        {"/>", 0, "path-byte-not-allowed", 1}, {"/^", 0, "path-byte-not-allowed", 1},
+        {"/{", 0, "path-byte-not-allowed", 1}, {"/}", 0, "path-byte-not-allowed", 1},
+        {"/\\", 0, "path-byte-not-allowed", 1}, {"/`", 0, "path-byte-not-allowed", 1},
+        {"/|", 0, "path-byte-not-allowed", 1},
         // control bytes and non-ASCII
-        {"/\t", 0}, {"/\x01", 0}, {"/\x1f", 0}, {"/\x7f", 0}, {"/caf\xc3\xa9", 0},
-        {"/\x80", 0}, {"/\xff", 0},
+        {"/\t", 0, "path-byte-not-allowed", 1}, {"/\x01", 0, "path-byte-not-allowed", 1},
+        {"/\x1f", 0, "path-byte-not-allowed", 1}, {"/\x7f", 0, "path-byte-not-allowed", 1},
+        {"/caf\xc3\xa9", 0, "path-byte-not-allowed", 4},
+        {"/\x80", 0, "path-byte-not-allowed", 1}, {"/\xff", 0, "path-byte-not-allowed", 1},
     };
     for (const auto &c : cases)
-        expect_path(c.text, c.expected != 0);
+        expect_path(c);
 }
 
 TEST(Path, PercentEncoding)
@@ -166,11 +243,14 @@ TEST(Path, PercentEncoding)
     const std::vector<text_case> cases = {
         {"/a%20b", 1}, {"/%2F", 1}, {"/%2f", 1}, {"/%aF", 1}, {"/%00", 1}, {"/%123", 1},
         {"/%ff%FF", 1},
-        {"/%", 0}, {"/%4", 0}, {"/%4g", 0}, {"/p%zz", 0}, {"%%41", 0}, {"/%41%", 0},
-        {"/%g1", 0}, {"%", 0}, {"/%\xe9\xe9", 0}, {"/%4\xb9", 0},
+        {"/%", 0, "escape-truncated", 2}, {"/%4", 0, "escape-truncated", 3},
+        {"/%4g", 0, "escape-not-hex", 3}, {"/p%zz", 0, "escape-not-hex", 3},
+        {"%%41", 0, "escape-not-hex", 1}, {"/%41%", 0, "escape-truncated", 5},
+        {"/%g1", 0, "escape-not-hex", 2}, {"%", 0, "escape-truncated", 1},
+        {"/%\xe9\xe9", 0, "escape-not-hex", 2}, {"/%4\xb9", 0, "escape-not-hex", 3},
     };
     for (const auto &c : cases)
-        expect_path(c.text, c.expected != 0);
+        expect_path(c);
 }
 
 // Past its first 256 bytes a path is read another way (with a table of the
@@ -181,24 +261,37 @@ TEST(Path, PercentEncoding)
 // skipping it would accept the text.
 TEST(Path, LongPathsKeepTheRules)
 {
-    const std::vector<std::string> faults_at_end = {"%", "%a", "%4", "a%", "%41%"};
-    const std::vector<std::string> faults_inside = {
-        "<", "\x01", "\x1f", " ", "?", "#", "[", "\x7f", "\x80", "\xe9", "\xff",
-        "%aa\x01", "%41<", "%41\xff", "%g0", "%0g", "%\xe9\xe9", "%4\x80", "%%41",
-        "<aa", "\x01" "aa",
+    // Each with why it is rejected and where, counted from its start.
+    const std::vector<text_case> faults_at_end = {
+        {"%", 0, "escape-truncated", 1}, {"%a", 0, "escape-truncated", 2},
+        {"%4", 0, "escape-truncated", 2}, {"a%", 0, "escape-truncated", 2},
+        {"%41%", 0, "escape-truncated", 4},
+    };
+    const std::vector<text_case> faults_inside = {
+        {"<", 0, "path-byte-not-allowed", 0}, {"\x01", 0, "path-byte-not-allowed", 0},
+        {"\x1f", 0, "path-byte-not-allowed", 0}, {" ", 0, "path-byte-not-allowed", 0},
+        {"?", 0, "path-byte-not-allowed", 0}, {"#", 0, "path-byte-not-allowed", 0},
+        {"[", 0, "path-byte-not-allowed", 0}, {"\x7f", 0, "path-byte-not-allowed", 0},
+        {"\x80", 0, "path-byte-not-allowed", 0}, {"\xe9", 0, "path-byte-not-allowed", 0},
+        {"\xff", 0, "path-byte-not-allowed", 0}, {"%aa\x01", 0, "path-byte-not-allowed", 3},
+        {"%41<", 0, "path-byte-not-allowed", 3}, {"%41\xff", 0, "path-byte-not-allowed", 3},
+        {"%g0", 0, "escape-not-hex", 1}, {"%0g", 0, "escape-not-hex", 2},
+        {"%\xe9\xe9", 0, "escape-not-hex", 1}, {"%4\x80", 0, "escape-not-hex", 2},
+        {"%%41", 0, "escape-not-hex", 1}, {"<aa", 0, "path-byte-not-allowed", 0},
+        {"\x01" "aa", 0, "path-byte-not-allowed", 0},
     };
     const std::vector<std::string> fine = {"%41", "%7e%7E", "%00/", "/", "~:@!$&'()*+,;=-._"};
     for (size_t before = 248; before <= 264; ++before) {
         const std::string head = rep('a', before);
         for (const auto &f : faults_at_end)
-            expect_path(head + f, false);
+            expect_path({head + f.text, 0, f.reason, before + f.offset});
         for (const auto &f : faults_inside) {
-            expect_path(head + f, false);
-            expect_path(head + f + "aaaaaaa", false);
+            expect_path({head + f.text, 0, f.reason, before + f.offset});
+            expect_path({head + f.text + "aaaaaaa", 0, f.reason, before + f.offset});
         }
         for (const auto &f : fine)
-            expect_path(head + f + "aaaaaaa", true);
-        expect_path(head, true);
+            expect_path({head + f + "aaaaaaa", 1});
+        expect_path({head, 1});
     }
 }
 
@@ -207,21 +300,21 @@ TEST(Path, NoLengthLimitAndNull)
     std::string long_path;
     while (long_path.size() < 5001)
         long_path += "/segment";
-    expect_path(long_path, true);
-    expect_path(long_path + " ", false);
+    expect_path({long_path, 1});
+    expect_path({long_path + " ", 0, "path-byte-not-allowed", long_path.size()});
     // Long paths take a faster road; the rules stay the same at any place.
     for (const size_t at : {300u, 1000u, 4999u}) {
         const std::string head = long_path.substr(0, at);
         const std::string tail = long_path.substr(at);
-        expect_path(head + "%41" + tail, true);
-        expect_path(head + "%7e%7E" + tail, true);
-        expect_path(head + "%zz" + tail, false);
-        expect_path(head + "%4" + tail.substr(0, 0), false);
-        expect_path(head + "%", false);
-        expect_path(head + "?" + tail, false);
-        expect_path(head + "\xe9" + tail, false);
-        expect_path(head + "%\xe9\xe9" + tail, false);
-        expect_path(head + "\x7f" + tail, false);
+        expect_path({head + "%41" + tail, 1});
+        expect_path({head + "%7e%7E" + tail, 1});
+        expect_path({head + "%zz" + tail, 0, "escape-not-hex", at + 1});
+        expect_path({head + "%4", 0, "escape-truncated", at + 2});
+        expect_path({head + "%", 0, "escape-truncated", at + 1});
+        expect_path({head + "?" + tail, 0, "path-byte-not-allowed", at});
+        expect_path({head + "\xe9" + tail, 0, "path-byte-not-allowed", at});
+        expect_path({head + "%\xe9\xe9" + tail, 0, "escape-not-hex", at + 1});
+        expect_path({head + "\x7f" + tail, 0, "path-byte-not-allowed", at});
     }
     EXPECT_TRUE(probo_uri_path_abempty(nullptr));
     EXPECT_TRUE(probo_path_abempty(nullptr));
@@ -235,15 +328,22 @@ TEST(AuthorityAndPath, Cut)
         {"host", 1}, {"host/", 1}, {"host:80/p", 1}, {"host:80", 1},
         {"user@host/p%41", 1}, {"user@host:8080/a/b", 1}, {"[::1]:80/x", 1},
         {"10.0.0.0/8", 1}, {"us/er@host", 1},
-        {"", 0}, {"/path", 0}, {"//host/p", 0}, {"/", 0},
-        {"user@host/p%zz", 0}, {"[::1/64]/x", 0}, {"host:/p", 0},
-        {"host/?x", 0}, {"host/#", 0}, {"host?x/p", 0}, {" host/p", 0}, {"host /p", 0},
+        {"", 0, "authority-missing", 0}, {"/path", 0, "authority-missing", 0},
+        {"//host/p", 0, "authority-missing", 0}, {"/", 0, "authority-missing", 0},
+        {"user@host/p%zz", 0, "escape-not-hex", 12}, {"[::1/64]/x", 0, "host-bracket-unclosed", 4},
+        {"host:/p", 0, "port-empty", 5},
+        {"host/?x", 0, "path-byte-not-allowed", 5}, {"host/#", 0, "path-byte-not-allowed", 5},
+        {"host?x/p", 0, "name-byte-not-allowed", 4},
+        {" host/p", 0, "authority-byte-not-allowed", 0},
+        {"host /p", 0, "authority-byte-not-allowed", 4},
         {"h/" + rep('a', 600), 1},
         // the bracketed host ends the host
-        {"a@[::]a0", 0}, {"a@[::]:0", 1}, {"[::]00/p", 0}, {"[::]/p", 1},
+        {"a@[::]a0", 0, "host-trailing-bytes", 6}, {"a@[::]:0", 1},
+        {"[::]00/p", 0, "host-trailing-bytes", 4}, {"[::]/p", 1},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(probo_authority_and_path(guarded(c.text)), c.expected) << '"' << c.text << '"';
+        probo_test::expect_row("probo_authority_and_path", probo_authority_and_path,
+                               probo_explain_authority_and_path, c);
     EXPECT_EQ(probo_authority_and_path(nullptr), 0);
 
     // The authority limit counts only the text before the first '/'.
@@ -260,20 +360,29 @@ TEST(Proxy, SchemesAndPorts)
 {
     const std::vector<text_case> cases = {
         {"", 1},
-        {"http://", 0}, {"https://", 0}, {"socks4://", 0}, {"socks5://", 0},
-        {"http://h:80", 1}, {"http://h", 0}, {"https://h", 0}, {"socks5://h", 0},
+        {"http://", 0, "host-missing", 7}, {"https://", 0, "host-missing", 8},
+        {"socks4://", 0, "host-missing", 9}, {"socks5://", 0, "host-missing", 9},
+        {"http://h:80", 1}, {"http://h", 0, "port-required", 8},
+        {"https://h", 0, "port-required", 9}, {"socks5://h", 0, "port-required", 10},
         {"HTTP://h:80", 1}, {"Http://h:80", 1}, {"hTtPs://H:1", 1}, {"SOCKS4://h:1", 1},
         {"https://h:443", 1}, {"socks4://h:1080", 1}, {"socks5://[::1]:1080", 1},
         {"http://1.2.3.4:3128", 1}, {"http://u@h:80", 1}, {"http://h:0", 1},
         {"SOCKS5://u:p@h:1080", 1}, {"socks5://user@[fe80::1%eth0]:1080", 1},
-        {"socks://h:1", 0}, {"socks4a://h:1", 0}, {"ftp://h:21", 0}, {"h:80", 0},
-        {"http:/h:80", 0}, {"http:h:80", 0}, {" http://h:80", 0}, {"http ://h:80", 0},
-        {"http://h:80/", 0}, {"http:///", 0}, {"http://h:80?x", 0},
-        {"http://:80", 0}, {"http://h:", 0}, {"http://h:65536", 0}, {"http://@h:80", 0},
-        {"htt", 0}, {"http:", 0}, {"http:/", 0}, {"\xe9", 0},
+        {"socks://h:1", 0, "scheme-not-supported", 5},
+        {"socks4a://h:1", 0, "scheme-not-supported", 6},
+        {"ftp://h:21", 0, "scheme-not-supported", 0}, {"h:80", 0, "scheme-not-supported", 1},
+        {"http:/h:80", 0, "scheme-not-supported", 6}, {"http:h:80", 0, "scheme-not-supported", 5},
+        {" http://h:80", 0, "scheme-not-supported", 0},
+        {"http ://h:80", 0, "scheme-not-supported", 4},
+        {"http://h:80/", 0, "port-byte-not-allowed", 11}, {"http:///", 0, "host-first-byte", 7},
+        {"http://h:80?x", 0, "port-byte-not-allowed", 11},
+        {"http://:80", 0, "host-missing", 7}, {"http://h:", 0, "port-empty", 9},
+        {"http://h:65536", 0, "port-too-large", 13}, {"http://@h:80", 0, "user-empty", 7},
+        {"htt", 0, "scheme-not-supported", 3}, {"http:", 0, "scheme-not-supported", 5},
+        {"http:/", 0, "scheme-not-supported", 6}, {"\xe9", 0, "scheme-not-supported", 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(probo_proxy(guarded(c.text)), c.expected) << '"' << c.text << '"';
+        probo_test::expect_row("probo_proxy", probo_proxy, probo_explain_proxy, c);
     EXPECT_EQ(probo_proxy(nullptr), 0);
 }
 
@@ -295,27 +404,39 @@ TEST(NoProxy, Entries)
         {"localhost,127.0.0.1,::1,.example.com,10.0.0.0/8", 1},
         {"192.168.0.0/16,172.16.0.0/12,10.0.0.0/8", 1}, {"EXAMPLE.COM", 1},
         // every entry counts, empty ones included
-        {",", 0}, {",a", 0}, {"a,", 0}, {"a,,b", 0}, {"a,b,", 0},
+        {",", 0, "entry-empty", 0}, {",a", 0, "entry-empty", 0}, {"a,", 0, "entry-empty", 2},
+        {"a,,b", 0, "entry-empty", 2}, {"a,b,", 0, "entry-empty", 4},
         // only the comma separates, and nothing is trimmed
-        {"a, b", 0}, {" a", 0}, {"a ", 0}, {"a;b", 0}, {"a b", 0}, {"a\tb", 0},
+        {"a, b", 0, "name-byte-not-allowed", 2}, {" a", 0, "name-byte-not-allowed", 0},
+        {"a ", 0, "name-byte-not-allowed", 1}, {"a;b", 0, "name-byte-not-allowed", 1},
+        {"a b", 0, "name-byte-not-allowed", 1}, {"a\tb", 0, "name-byte-not-allowed", 1},
         // no wildcards, ports or brackets
-        {"*", 0}, {"*.example.com", 0}, {"example.com,*", 0}, {"example.com:8080", 0},
-        {"1.2.3.4:80", 0}, {"example.com/24", 0}, {"[::1]", 0},
+        {"*", 0, "name-byte-not-allowed", 0}, {"*.example.com", 0, "name-byte-not-allowed", 0},
+        {"example.com,*", 0, "name-byte-not-allowed", 12},
+        {"example.com:8080", 0, "name-byte-not-allowed", 11},
+        {"1.2.3.4:80", 0, "name-byte-not-allowed", 7},
+        {"example.com/24", 0, "name-byte-not-allowed", 11},
+        {"[::1]", 0, "name-byte-not-allowed", 0},
         // one leading dot, for the host name test only
-        {".", 0}, {"..example.com", 0}, {".1.2.3.4", 1}, {".10.0.0.0/8", 0}, {".::1", 0},
+        {".", 0, "name-empty", 1}, {"..example.com", 0, "label-empty", 1}, {".1.2.3.4", 1},
+        {".10.0.0.0/8", 0, "name-byte-not-allowed", 9}, {".::1", 0, "name-byte-not-allowed", 1},
         // numeric text that a host name check accepts
         {"256.1.1.1", 1}, {"1.2.3.04", 1},
         // prefix lengths
-        {"10.0.0.0/33", 0}, {"1.2.3.4/08", 0}, {"10.0.0.0/", 0}, {"0.0.0.0/0", 1},
+        {"10.0.0.0/33", 0, "prefix-too-large", 10}, {"1.2.3.4/08", 0, "prefix-leading-zero", 9},
+        {"10.0.0.0/", 0, "prefix-missing", 9}, {"0.0.0.0/0", 1},
         {"::1", 1}, {"::1/128", 1}, {"fe80::/10", 1}, {"2001:db8::/32", 1},
-        {"::ffff:1.2.3.4", 1}, {"fe80::1%eth0", 1}, {"::1/129", 0},
+        {"::ffff:1.2.3.4", 1}, {"fe80::1%eth0", 1}, {"::1/129", 0, "prefix-too-large", 6},
         // host name rules
-        {"example.com.", 0}, {"a_b.com", 0}, {"a--b.com", 0},
+        {"example.com.", 0, "name-ends-with-dot", 12}, {"a_b.com", 0, "name-byte-not-allowed", 1},
+        {"a--b.com", 0, "name-double-hyphen", 2},
         // a single byte of 0x80 and above is no entry
-        {"\x80", 0}, {"\xff", 0}, {"a,\x80", 0}, {"\x80,a", 0}, {".\x80", 0},
+        {"\x80", 0, "name-byte-not-allowed", 0}, {"\xff", 0, "name-byte-not-allowed", 0},
+        {"a,\x80", 0, "name-byte-not-allowed", 2}, {"\x80,a", 0, "name-byte-not-allowed", 0},
+        {".\x80", 0, "name-byte-not-allowed", 1},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(probo_noproxy(guarded(c.text)), c.expected) << '"' << c.text << '"';
+        probo_test::expect_row("probo_noproxy", probo_noproxy, probo_explain_noproxy, c);
     EXPECT_EQ(probo_noproxy(nullptr), 0);
 }
 
@@ -369,9 +490,12 @@ TEST(Locale, HighBytesAreRejectedBeforeAnyClassTest)
     ASSERT_TRUE(isalnum(0x80)) << "0x80 is a letter in " << probo_test::cp1251_name;
     ASSERT_EQ(probo_fqdn("\x80"), 1);     // the host name check alone follows the locale
     EXPECT_EQ(probo_noproxy("\x80"), 1);  // and the no-proxy list through it
-    for (const std::string path : {"\x80", "/\x80", "/a\x80" "b", "/%\x80\x80"}) {
-        expect_path(path, false);
-        expect_path(rep('a', 300) + path, false);
+    for (const text_case &path : std::vector<text_case>{{"\x80", 0, "path-byte-not-allowed", 0},
+                                                        {"/\x80", 0, "path-byte-not-allowed", 1},
+                                                        {"/a\x80" "b", 0, "path-byte-not-allowed", 2},
+                                                        {"/%\x80\x80", 0, "escape-not-hex", 2}}) {
+        expect_path(path);
+        expect_path({rep('a', 300) + path.text, 0, path.reason, 300 + path.offset});
     }
     EXPECT_EQ(probo_uri_authority("\x80", false), 0);
     EXPECT_EQ(probo_uri_authority("h\x80", false), 0);
@@ -397,20 +521,37 @@ TEST(Locale, ScreensAndEscapesHoldWhereMarksAreLetters)
         SCOPED_TRACE(static_cast<int>(b));
         ASSERT_EQ(probo_fqdn(("h" + mark + "h").c_str()), 1);  // a name byte there
         expect_authority({
-            {"h" + mark + "h", 0, 0}, {"h" + mark + "h:1", 0, 0}, {mark + "h", 0, 0},
-            {"u" + mark + "u@h", 0, 0}, {"u:p" + mark + "p@h", 0, 0}, {"h:1" + mark, 0, 0},
+            {"h" + mark + "h", 0, 0, "authority-byte-not-allowed", 1},
+            {"h" + mark + "h:1", 0, 0, "authority-byte-not-allowed", 1},
+            {mark + "h", 0, 0, "authority-byte-not-allowed", 0},
+            {"u" + mark + "u@h", 0, 0, "authority-byte-not-allowed", 1},
+            {"u:p" + mark + "p@h", 0, 0, "authority-byte-not-allowed", 3},
+            {"h:1" + mark, 0, 0, "authority-byte-not-allowed", 3},
         });
     }
     EXPECT_EQ(probo_uri_authority("u:p@h:1", true), 1);
     const std::string long_head = rep('a', 300);
     for (const std::string &head : {std::string(), long_head}) {
-        for (const std::string path : {"%", "/%", "/%zz", "/a%4", "/%\xe9\xe9", "/%4\xe9", "/%\xe9" "4"}) {
-            expect_path(head + path, false);
-            expect_path(head + path + "zzzz", false);
+        // where each is rejected, and why alone and followed by more bytes
+        struct escape_case {
+            std::string path;
+            size_t at;
+            const char *alone, *followed;
+        };
+        for (const escape_case &c : std::vector<escape_case>{
+                 {"%", 1, "escape-truncated", "escape-not-hex"},
+                 {"/%", 2, "escape-truncated", "escape-not-hex"},
+                 {"/%zz", 2, "escape-not-hex", "escape-not-hex"},
+                 {"/a%4", 4, "escape-truncated", "escape-not-hex"},
+                 {"/%\xe9\xe9", 2, "escape-not-hex", "escape-not-hex"},
+                 {"/%4\xe9", 3, "escape-not-hex", "escape-not-hex"},
+                 {"/%\xe9" "4", 2, "escape-not-hex", "escape-not-hex"}}) {
+            expect_path({head + c.path, 0, c.alone, head.size() + c.at});
+            expect_path({head + c.path + "zzzz", 0, c.followed, head.size() + c.at});
         }
         for (const std::string path : {"/%41", "/\x01", "/\x7f", "/a\x01\x7f" "b"}) {
-            expect_path(head + path, true);
-            expect_path(head + path + "aaaa", true);
+            expect_path({head + path, 1});
+            expect_path({head + path + "aaaa", 1});
         }
     }
 }
