@@ -50,7 +50,7 @@ setup(
             libraries=["probo-explain", "probo"],
             define_macros=[("Py_LIMITED_API", "0x03090000")],
             py_limited_api=True,
-            extra_compile_args=["-std=c99", "-Wall", "-Wextra", "-Wconversion", "-Wno-sign-conversion"],
+            extra_compile_args=["-std=c99", "-Wall", "-Wextra", "-Wconversion", "-Wshadow"],
         )
     ],
     options={"bdist_wheel": {"py_limited_api": "cp39"}},

@@ -68,8 +68,9 @@ def test_bounds_past_pythons_decimal_digit_limit() -> None:
     assert probo.int_in_range(above, 0, top) is False
     assert probo.int_in_range("-" + at_top, -top, 0) is True
     assert probo.int_in_range("-" + above, -top, 0) is False
-    # Every limb boundary of the conversion: powers of two and their neighbours.
-    for bits in (31, 32, 33, 63, 64, 65, 20000):
+    # Around the 32-bit limbs of the package's own conversion (taken beyond
+    # 4300 digits, about 14300 bits): powers of two and their neighbours.
+    for bits in (32 * 450 - 1, 32 * 450, 32 * 450 + 1, 32 * 451 + 16, 20000, 31, 32, 64):
         for number in (2**bits - 1, 2**bits, 2**bits + 1):
             text = _decimal(number)
             assert probo.int_in_range(text, number, number), bits

@@ -94,12 +94,19 @@ static int text_before_surrogate(PyObject *arg, struct text *t)
 
     PyErr_Fetch(&type, &value, &traceback);
     PyErr_NormalizeException(&type, &value, &traceback);
-    int failed = value == NULL || PyUnicodeEncodeError_GetStart(value, &start) < 0;
-    Py_XDECREF(type);
-    Py_XDECREF(value);
-    Py_XDECREF(traceback);
-    if (failed)
+    if (value == NULL || PyUnicodeEncodeError_GetStart(value, &start) < 0) {
+        if (!PyErr_Occurred())
+            PyErr_Restore(type, value, traceback);
+        else {
+            Py_XDECREF(type);
+            Py_XDECREF(value);
+            Py_XDECREF(traceback);
+        }
         return -1;
+    }
+    Py_DECREF(type);
+    Py_DECREF(value);
+    Py_XDECREF(traceback);
 
     PyObject *head = PyUnicode_Substring(arg, 0, start);
     if (head == NULL)
@@ -358,8 +365,9 @@ static PyObject *decimal_from_hex(const char *hex, Py_ssize_t digits, int negati
     /* 32-bit limbs, most significant first. */
     Py_ssize_t limbs = (digits + 7) / 8;
     uint32_t *limb = PyMem_Malloc((size_t)limbs * sizeof *limb);
-    /* A hex digit is at most log10(16) < 1.21 decimal digits. */
-    Py_ssize_t room = digits * 2 + 2;
+    /* A hex digit is at most log10(16) < 1.21 decimal digits; the digits
+     * come out nine at a time (up to eight leading zeros), then the sign. */
+    Py_ssize_t room = digits * 2 + 18;
     char *out = PyMem_Malloc((size_t)room);
     PyObject *result = NULL;
 
