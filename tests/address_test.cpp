@@ -2,6 +2,7 @@
 #include <arpa/inet.h>
 #include <ctype.h>
 
+#include <probo-explain.h>
 #include <probo.h>
 
 #include <random>
@@ -433,94 +434,7 @@ TEST(PublicVectors, GlibcInetPton)
 
 // ---- Against glibc ----------------------------------------------------------
 
-// Generated texts: well-formed addresses of every shape, then mutated by
-// deleting, inserting, replacing or doubling bytes, so most texts sit right
-// at the edge of the grammar.
-class address_generator {
-public:
-    explicit address_generator(unsigned seed) : rng_(seed) {}
-
-    std::string ipv4()
-    {
-        std::string s;
-        for (int i = 0; i < 4; ++i) {
-            if (i)
-                s += '.';
-            s += std::to_string(pick(0, 3) == 0 ? pick(0, 9) : pick(0, 300));
-        }
-        return s;
-    }
-
-    std::string group()
-    {
-        static const char hex[] = "0123456789abcdefABCDEF";
-        std::string g;
-        const int digits = pick(1, 4);
-        for (int i = 0; i < digits; ++i)
-            g += hex[pick(0, 21)];
-        return g;
-    }
-
-    std::string ipv6()
-    {
-        const bool tail = pick(0, 3) == 0;
-        const int total = tail ? 6 : 8;
-        std::vector<std::string> groups;
-        const bool compress = pick(0, 2) != 0;
-        const int written = compress ? pick(0, total - 1) : total;
-        for (int i = 0; i < written; ++i)
-            groups.push_back(group());
-        std::string s;
-        const int gap = compress ? pick(0, written) : -1;
-        for (int i = 0; i <= written; ++i) {
-            if (i == gap)
-                s += "::";
-            else if (i > 0 && i < written + (tail ? 1 : 0) && !(i - 1 == gap))
-                s += ':';
-            if (i < written)
-                s += groups[i];
-        }
-        if (tail) {
-            if (s.empty() || (s.back() != ':'))
-                s += ':';
-            s += ipv4();
-        }
-        return s;
-    }
-
-    std::string mutate(std::string s)
-    {
-        static const char bytes[] = "0123456789abcdefgABCDEFG:.::.. x-+\t\xe9";
-        const int edits = pick(0, 3);
-        for (int e = 0; e < edits; ++e) {
-            const size_t at = s.empty() ? 0 : static_cast<size_t>(pick(0, static_cast<int>(s.size())));
-            const char b = bytes[pick(0, sizeof bytes - 2)];
-            switch (pick(0, 3)) {
-            case 0:
-                if (at < s.size())
-                    s.erase(at, 1);
-                break;
-            case 1:
-                s.insert(at, 1, b);
-                break;
-            case 2:
-                if (at < s.size())
-                    s[at] = b;
-                break;
-            default:
-                if (at < s.size())
-                    s.insert(at, s.substr(at, static_cast<size_t>(pick(1, 5))));
-                break;
-            }
-        }
-        return s;
-    }
-
-    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-
-private:
-    std::mt19937 rng_;
-};
+using probo_test::address_generator;
 
 TEST(AgainstGlibc, InetPtonAgrees)
 {
@@ -538,6 +452,14 @@ TEST(AgainstGlibc, InetPtonAgrees)
         accepted6 += glibc6;
         ASSERT_EQ(probo_ipv4(text.c_str()), glibc4) << '"' << text << '"';
         ASSERT_EQ(probo_ipv6(text.c_str()), glibc6) << '"' << text << '"';
+        // The twins answer the same, and explain every rejection within the text.
+        probo_explanation why4{}, why6{};
+        ASSERT_EQ(probo_explain_ipv4(text.c_str(), &why4), glibc4) << '"' << text << '"';
+        ASSERT_EQ(probo_explain_ipv6(text.c_str(), &why6), glibc6) << '"' << text << '"';
+        ASSERT_EQ(why4.reason == PROBO_REASON_NONE, glibc4 == 1) << '"' << text << '"';
+        ASSERT_EQ(why6.reason == PROBO_REASON_NONE, glibc6 == 1) << '"' << text << '"';
+        ASSERT_LE(why4.offset, text.size()) << '"' << text << '"';
+        ASSERT_LE(why6.offset, text.size()) << '"' << text << '"';
     }
     // The generator must reach both sides of both grammars.
     EXPECT_GT(accepted4, 10000);
