@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include <probo-explain.h>
+
 // Stops the run with a finding; libFuzzer saves the input that caused it.
 #define FUZZ_ASSERT(condition)                                                            \
     do {                                                                                  \
@@ -62,6 +64,27 @@ inline int answer(bool value)
     memcpy(&raw, &value, 1);
     FUZZ_ASSERT(raw == 0 || raw == 1);
     return raw;
+}
+
+// An explaining twin answers as its checker, with or without an explanation
+// to fill in; a rejection carries a named reason and an offset within the
+// text (of `length` bytes), an acceptance no reason and offset 0.  Called
+// with the checker's answer and the twin's arguments before the
+// explanation; returns the answer.
+template <class Twin, class... Args>
+int explained(int checker_answer, size_t length, Twin twin, Args... args)
+{
+    probo_explanation why;
+    why.offset = ~static_cast<size_t>(0);
+    why.reason = PROBO_REASON_LONE_SURROGATE;
+    FUZZ_ASSERT(answer(twin(args..., &why)) == checker_answer);
+    FUZZ_ASSERT(answer(twin(args..., nullptr)) == checker_answer);
+    FUZZ_ASSERT((why.reason == PROBO_REASON_NONE) == (checker_answer == 1));
+    FUZZ_ASSERT(probo_reason_name(why.reason) != nullptr);
+    FUZZ_ASSERT(why.offset <= length);
+    if (checker_answer == 1)
+        FUZZ_ASSERT(why.offset == 0);
+    return checker_answer;
 }
 
 #endif  // PROBO_FUZZ_SUPPORT_H

@@ -14,8 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string input = as_text(data, size);
     {
         const fuzz_text text(input);
-        answer(probo_fqdn(text.c_str()));
-        answer(probo_user_name(text.c_str()));
+        explained(answer(probo_fqdn(text.c_str())), input.size(), probo_explain_fqdn, text.c_str());
+        explained(answer(probo_user_name(text.c_str())), input.size(), probo_explain_user_name,
+                  text.c_str());
         FUZZ_ASSERT(text.unchanged());
     }
 
@@ -45,7 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int plain_answer = answer(probo_int(value.c_str(), min.c_str(), max.c_str()));
     FUZZ_ASSERT(plain_answer ==
                 answer(probo_int_with_suffix(value.c_str(), min.c_str(), max.c_str(), plain)));
-    answer(probo_int_with_suffix(value.c_str(), min.c_str(), max.c_str(), suffixes.data()));
+    const int with_suffixes =
+        answer(probo_int_with_suffix(value.c_str(), min.c_str(), max.c_str(), suffixes.data()));
+    // The twins answer as the checkers.
+    const size_t length = fields[0].size();
+    explained(plain_answer, length, probo_explain_int, value.c_str(), min.c_str(), max.c_str());
+    explained(plain_answer, length, probo_explain_int_with_suffix, value.c_str(), min.c_str(),
+              max.c_str(), plain);
+    explained(with_suffixes, length, probo_explain_int_with_suffix, value.c_str(), min.c_str(),
+              max.c_str(), static_cast<const char *const *>(suffixes.data()));
 
     FUZZ_ASSERT(value.unchanged() && min.unchanged() && max.unchanged());
     for (fuzz_text *t : suffix_texts) {

@@ -1,7 +1,8 @@
 // Authorities, paths, proxy URLs and no-proxy lists, and the relations
 // between them: the two path checks are one check, a proxy URL is a scheme
 // in any letter case and an authority with a port, and a no-proxy list is
-// accepted exactly when each of its entries is.
+// accepted exactly when each of its entries is.  Each explaining twin
+// answers as its checker and explains within the text.
 #include <ctype.h>
 #include <stdio.h>
 
@@ -36,12 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const fuzz_text text(input);
     const char *t = text.c_str();
 
-    const int authority = answer(probo_uri_authority(t, true));
-    answer(probo_uri_authority(t, false));
-    FUZZ_ASSERT(answer(probo_uri_path_abempty(t)) == answer(probo_path_abempty(t)));
-    answer(probo_authority_and_path(t));
-    answer(probo_proxy(t));
-    const int list = answer(probo_noproxy(t));
+    const size_t n = input.size();
+    const int authority =
+        explained(answer(probo_uri_authority(t, true)), n, probo_explain_uri_authority, t, true);
+    explained(answer(probo_uri_authority(t, false)), n, probo_explain_uri_authority, t, false);
+    const int path = answer(probo_uri_path_abempty(t));
+    FUZZ_ASSERT(path == answer(probo_path_abempty(t)));
+    explained(path, n, probo_explain_uri_path_abempty, t);
+    explained(path, n, probo_explain_path_abempty, t);
+    explained(answer(probo_authority_and_path(t)), n, probo_explain_authority_and_path, t);
+    explained(answer(probo_proxy(t)), n, probo_explain_proxy, t);
+    const int list = explained(answer(probo_noproxy(t)), n, probo_explain_noproxy, t);
     FUZZ_ASSERT(text.unchanged());
 
     if (!input.empty() && input.size() <= max_proxy_authority) {
