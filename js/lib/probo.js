@@ -32,23 +32,32 @@ function decodeBase64(text) {
     return bytes;
 }
 
-let heap;  // a Uint8Array over the module's whole memory, renewed when it grows
+// Views of the module's whole memory, renewed when it grows.
+let heap;   // bytes
+let words;  // 32-bit words, used only on little-endian hosts (see copyShort)
+let scratchView;  // the scratch buffer but its last byte, for TextEncoder
+
+function renewViews() {
+    const buffer = instance.exports.memory.buffer;
+    heap = new Uint8Array(buffer);
+    words = new Uint32Array(buffer);
+    if (scratch !== 0)
+        scratchView = heap.subarray(scratch, scratch + SCRATCH_SIZE - 1);
+}
+
+let scratch = 0;
 const { instance } = await WebAssembly.instantiate(decodeBase64(WASM_BASE64), {
-    env: {
-        emscripten_notify_memory_growth() {
-            heap = new Uint8Array(instance.exports.memory.buffer);
-        },
-    },
+    env: { emscripten_notify_memory_growth: renewViews },
 });
 const c = instance.exports;
-heap = new Uint8Array(c.memory.buffer);
 if (typeof c._initialize === 'function')
     c._initialize();
 
-const scratch = c.malloc(SCRATCH_SIZE);
+scratch = c.malloc(SCRATCH_SIZE);
 const explanation = c.malloc(8);  // struct probo_explanation: offset, reason
-if (scratch === 0 || explanation === 0)
+if (scratch === 0 || explanation === 0 || scratch % 4 !== 0)
     throw new Error('probo: the WebAssembly module could not allocate its buffers');
+renewViews();
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
@@ -73,21 +82,65 @@ function stage(text) {
     if (typeof text !== 'string')
         throw notString('the value');
     const n = text.length;
-    if (n < SCRATCH_SIZE) {
-        const h = heap;
-        let i = 0;
-        for (; i < n; ++i) {
-            const u = text.charCodeAt(i);
-            if (u === 0 || u > 0x7f)
-                break;
-            h[scratch + i] = u;
-        }
-        if (i === n) {
-            h[scratch + n] = 0;
-            return scratch;
-        }
-    }
+    if (n < ENCODE_FROM ? copyShort(text, n) : n < SCRATCH_SIZE && encodeLong(text, n))
+        return scratch;
     return stageSlow(text);
+}
+
+// Texts of fewer code units than this are copied by copyShort, longer ones
+// by the encoder, which is the faster from about this length on.
+const ENCODE_FROM = 32;
+
+// Wasm memory is little-endian whatever the host's byte order; a host of
+// the same order writes four code units with one store.
+const LITTLE_ENDIAN = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+
+// Writes a short ASCII text and its NUL into the scratch buffer, and
+// answers whether it was ASCII without NUL (when it was not, what was
+// written is left to the slow path to overwrite).  A code unit u is one of
+// those when neither u nor u - 1 has a bit above the lowest seven: u - 1 is
+// -1 for NUL.  Up to three bytes after the NUL are written too.
+function copyShort(text, n) {
+    let bad = 0;
+    if (LITTLE_ENDIAN) {
+        const w = words;
+        let q = scratch >>> 2;
+        let i = 0;
+        for (; i + 4 <= n; i += 4, ++q) {
+            const a = text.charCodeAt(i);
+            const b = text.charCodeAt(i + 1);
+            const d = text.charCodeAt(i + 2);
+            const e = text.charCodeAt(i + 3);
+            bad |= a | b | d | e | (a - 1) | (b - 1) | (d - 1) | (e - 1);
+            w[q] = a | (b << 8) | (d << 16) | (e << 24);
+        }
+        let last = 0;
+        for (let shift = 0; i < n; ++i, shift += 8) {
+            const a = text.charCodeAt(i);
+            bad |= a | (a - 1);
+            last |= a << shift;
+        }
+        w[q] = last;
+    } else {
+        const h = heap;
+        for (let i = 0; i < n; ++i) {
+            const a = text.charCodeAt(i);
+            bad |= a | (a - 1);
+            h[scratch + i] = a;
+        }
+        h[scratch + n] = 0;
+    }
+    return (bad & ~0x7f) === 0;
+}
+
+// The same for a longer text, through the encoder: the text was ASCII when
+// all of it went in at one byte a code unit.
+function encodeLong(text, n) {
+    const { read, written } = encoder.encodeInto(text, scratchView);
+    if (read !== n || written !== n || text.includes('\0'))
+        return false;
+    heap[scratch + n] = 0;
+    return true;
 }
 
 // What a text holds, in one pass: -1 when it is ASCII without NUL, -2 when
@@ -246,7 +299,12 @@ function plainOf(name) {
     if (typeof plain === 'function')
         return plain;
     const twin = c[`probo_explain_${name}`];
-    return (...args) => twin(...args, 0);
+    switch (twin.length) {
+    case 2: return (a) => twin(a, 0);
+    case 3: return (a, b) => twin(a, b, 0);
+    case 4: return (a, b, d) => twin(a, b, d, 0);
+    default: return (a, b, d, e) => twin(a, b, d, e, 0);
+    }
 }
 
 function named(fn, name) {
