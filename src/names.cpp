@@ -112,8 +112,8 @@ struct signed_bounds {
     // Whether some number whose magnitude lies between `low` and `high`
     // (each compared to a bound's magnitude by `order`) is in range; with
     // low == high, whether that one number is.
-    template <class Order>
-    bool meets(bool negative, Order order_low, Order order_high) const
+    template <class Low, class High>
+    bool meets(bool negative, Low order_low, High order_high) const
     {
         // For negative numbers the larger magnitude is the smaller number.
         if (!negative) {
@@ -131,43 +131,59 @@ struct signed_bounds {
     }
 };
 
+// Orders the digit string made of head[0, d) and then k copies of `fill`
+// against a bound's magnitude, as compare_magnitude orders digit strings.
+int compare_filled(const char *head, size_t d, char fill, size_t k, const char *bound)
+{
+    const size_t bound_digits = strlen(bound);
+    if (d + k != bound_digits)
+        return d + k < bound_digits ? -1 : 1;
+    const int start = strncmp(head, bound, d);
+    if (start != 0)
+        return start;
+    for (size_t i = d; i < bound_digits; ++i)
+        if (fill != bound[i])
+            return static_cast<unsigned char>(fill) < static_cast<unsigned char>(bound[i]) ? -1 : 1;
+    return 0;
+}
+
+// Whether some number in range has a magnitude of head[0, d) followed by
+// any k more digits: the least of them has zeros there, the greatest nines.
+bool some_in_range(const signed_bounds &b, bool negative, const char *low_head,
+                   const char *high_head, size_t d, size_t k)
+{
+    auto low = [&](const char *bound) { return compare_filled(low_head, d, '0', k, bound); };
+    auto high = [&](const char *bound) { return compare_filled(high_head, d, '9', k, bound); };
+    return b.meets(negative, low, high);
+}
+
 // Where a number out of range stops being the beginning of one in range:
 // just after the longest run of its first digits that some number in range
-// starts with.  The digits are `digits[0, n)`; a leading 0 is a whole
-// number and starts no longer one.
-const char *out_of_range_at(const signed_bounds &b, bool negative, const char *digits, size_t n)
+// starts with, or where the digits start when none does.  The digits are digits[0, n); a
+// leading 0 is a whole number and starts no longer one.
+const char *out_of_range_at(const signed_bounds &b, bool negative, const char *value,
+                            const char *digits, size_t n)
 {
+    // A number in range has no more digits than the longer bound.
+    const size_t most = strlen(b.min_magnitude) + strlen(b.max_magnitude) + 1;
     for (size_t d = n; d >= 1; --d) {
-        const size_t most = d == 1 && digits[0] == '0' ? 0 : strlen(b.min_magnitude) +
-                                                                strlen(b.max_magnitude) + 1;
-        for (size_t k = 0; k <= most; ++k) {
-            // The numbers of d + k digits starting with digits[0, d):
-            // compared as digit strings, the first d digits and then k
-            // zeros (the least of them) or nines (the greatest).
-            auto order_with = [&](char fill) {
-                return [&, fill](const char *bound) {
-                    const size_t bound_digits = strlen(bound);
-                    if (d + k != bound_digits)
-                        return d + k < bound_digits ? -1 : 1;
-                    const int head = strncmp(digits, bound, d);
-                    if (head != 0)
-                        return head;
-                    for (size_t i = d; i < bound_digits; ++i)
-                        if (fill != bound[i])
-                            return static_cast<unsigned char>(fill) <
-                                           static_cast<unsigned char>(bound[i])
-                                       ? -1
-                                       : 1;
-                    return 0;
-                };
-            };
-            if (b.meets(negative, order_with('0'), order_with('9')))
+        const size_t longest = d == 1 && digits[0] == '0' ? 0 : most;
+        for (size_t k = 0; k <= longest; ++k)
+            if (some_in_range(b, negative, digits, digits, d, k))
                 return digits + d;
-        }
     }
-    // Not even the first digit (the sign, if any, is a good start: the
-    // caller has seen that negative numbers may be in range).
-    return digits;
+    // The caller has seen that the sign, if any, is a good beginning.
+    return negative ? digits : value;
+}
+
+// Whether any negative number is in range, so that a '-' begins one.
+bool negative_in_range(const signed_bounds &b)
+{
+    const size_t most = strlen(b.min_magnitude) + strlen(b.max_magnitude) + 1;
+    for (size_t k = 0; k < most; ++k)
+        if (some_in_range(b, true, "1", "9", 1, k))
+            return true;
+    return false;
 }
 
 // value [sign] digits suffix, lower and upper bounds as decimal strings, and
@@ -178,12 +194,18 @@ int check_int_range(Report &r, const char *value, const char *min, const char *m
 {
     if (value == nullptr || min == nullptr || max == nullptr || suffixes == nullptr)
         return r.reject(PROBO_REASON_NULL_ARGUMENT, value);
+    // An empty list allows no text at all.
+    if (*suffixes == nullptr)
+        return r.reject(PROBO_REASON_SUFFIX_NOT_ALLOWED, value);
 
     // Sign: only '-'.  A '+' is no digit and fails below.
     const bool negative = value[0] == '-';
     const char *digits = value + (negative ? 1 : 0);
-    // No negative number is in range unless the lower bound is negative too.
-    if (negative && min[0] != '-')
+    const signed_bounds bounds(min, max);
+    // No negative number is in range unless the lower bound is negative too
+    // (and, as the twins find out, not always then).
+    if (negative && (!bounds.min_negative ||
+                     (Report::looks_further && !negative_in_range(bounds))))
         return r.reject(PROBO_REASON_NUMBER_TOO_SMALL, value);
 
     // Digit run.  A leading '0' is the whole number ("0"), so "007" is the
@@ -200,7 +222,6 @@ int check_int_range(Report &r, const char *value, const char *min, const char *m
     const char *suffix = digits + n;
 
     // Range, on magnitudes.
-    const signed_bounds bounds(min, max);
     auto order = [&](const char *bound) { return compare_magnitude(digits, n, bound); };
     if (!bounds.meets(negative, order, order)) {
         if (!Report::looks_further)
@@ -210,7 +231,7 @@ int check_int_range(Report &r, const char *value, const char *min, const char *m
                      : !bounds.max_negative && !bounds.min_negative &&
                            compare_magnitude(digits, n, bounds.min_magnitude) < 0;
         return r.reject(too_small ? PROBO_REASON_NUMBER_TOO_SMALL : PROBO_REASON_NUMBER_TOO_LARGE,
-                        out_of_range_at(bounds, negative, digits, n));
+                        out_of_range_at(bounds, negative, value, digits, n));
     }
 
     // Suffix: the whole rest of the text must equal one entry, case and all.
