@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* probo-demo: asks the library about a few configuration values and prints
  * its answers. */
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // IPv4 and IPv6 addresses: the three modes of each family agree with one
 // another, and the bare checks agree with glibc's inet_pton on every text
 // without a prefix length or a zone index.  Each explaining twin answers as

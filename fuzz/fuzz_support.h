@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: a NUL-terminated copy of the input, sized
 // exactly so that AddressSanitizer catches a read past its end, and the
 // checks every answer must pass.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Host names, user names and integers.  The input is split at newlines into
 // the value, the two bounds and the suffixes of the integer checks; the
 // whole input (up to a NUL) is also a host name and a user name.

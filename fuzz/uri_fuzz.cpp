@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Authorities, paths, proxy URLs and no-proxy lists, and the relations
 // between them: the two path checks are one check, a proxy URL is a scheme
 // in any letter case and an authority with a port, and a no-proxy list is

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * probo-explain.h - why a text is rejected: the explaining twins of the
  * libprobo checkers, in the companion library libprobo-explain.so.1.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * probo.h - text checkers for network and system configuration values.
  *

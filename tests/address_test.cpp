@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prefix lengths, IPv4 and IPv6 addresses.
 #include <arpa/inet.h>
 #include <ctype.h>

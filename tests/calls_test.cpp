@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The composite checkers call the simpler ones through their exported names,
 // in a fixed order.  This program puts its own definitions of those names in
 // front of the library's: each records the call and forwards it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Temporary copies: the three checkers that cut their input work on a heap
 // copy, answer 0 when it cannot be made, and free it on every path; the
 // other checkers never allocate.  This program replaces strdup with its

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Compiled as C99 with -Wall -Wextra -Werror -pedantic: the public header
  * must stand alone in C. */
 #include <probo.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compiled as C++17 with -Wall -Wextra -Werror -pedantic: the public header
 // must stand alone in C++ and give the checkers C linkage.
 #include <probo.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Host names, integers in a range with suffixes, and user names.
 #include <ctype.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the test programs.
 #ifndef PROBO_TESTS_SUPPORT_H
 #define PROBO_TESTS_SUPPORT_H

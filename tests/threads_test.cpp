@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Many threads at once, each under its own locale: every thread must get the
 // answers of its own locale, call after call.
 #include <probo.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // URI authorities, paths, proxy URLs and no-proxy lists.
 #include <ctype.h>
 

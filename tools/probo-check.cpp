@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // probo-check: the library's checkers on the command line, for shell scripts
 // and configuration tooling.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared part of the cross toolchain files: Debian's cross compilers
 # (g++-TRIPLE) build for the target, and CTest runs the test programs under
 # qemu-user.  The including file sets CMAKE_SYSTEM_PROCESSOR,

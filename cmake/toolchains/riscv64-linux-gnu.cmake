@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-build for 64-bit RISC-V Linux (little-endian, plain char unsigned)
 # with Debian's g++-riscv64-linux-gnu; tests run under qemu-riscv64
 # (qemu-user).

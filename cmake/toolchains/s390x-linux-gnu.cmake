@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-build for 64-bit IBM Z Linux (big-endian, plain char unsigned) with
 # Debian's g++-s390x-linux-gnu; tests run under qemu-s390x (qemu-user).
 set(CMAKE_SYSTEM_PROCESSOR s390x)

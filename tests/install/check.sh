@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the build tree into a scratch prefix (and once through DESTDIR),
 # then builds and runs C programs against libprobo and libprobo-explain
 # through pkg-config and through find_package(probo), and checks the
