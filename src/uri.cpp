@@ -17,6 +17,16 @@
 #include <stdint.h>
 #include <strings.h>
 
+#include "blocks.h"
+#if defined(__x86_64__)
+// glibc's header is C, and names bool as C does; clang's C++ does not know
+// that name.
+#if defined(__clang__)
+#define _Bool bool
+#endif
+#include <sys/platform/x86.h>
+#undef _Bool
+#endif
 #include "internal.h"
 
 using namespace probo;
@@ -243,8 +253,10 @@ int reject_escape(Report &r, const locale_classes &cls, const char *p)
     return r.reject(*bad == '\0' ? PROBO_REASON_ESCAPE_TRUNCATED : PROBO_REASON_ESCAPE_NOT_HEX, bad);
 }
 
-// Past this many bytes a path is checked with a table made for the call:
-// building it costs about as much as checking that many bytes one by one.
+// Past this many bytes a path is checked in blocks (src/blocks.h), or, in a
+// locale that classifies ASCII otherwise or on a processor without a block
+// road, with a table made for the call: setting up either costs about as
+// much as checking that many bytes one by one.
 constexpr size_t path_table_after = 256;
 
 // The path alphabet of the calling thread's locale as one table, so that the
@@ -285,6 +297,99 @@ private:
     bool plain_[256];
 };
 
+#if PROBO_BLOCK_ROAD
+// The block roads judge by the C locale's classes; they serve a locale
+// that classifies every ASCII byte as the C locale does, letters, digits and
+// hexadecimal digits alike (every locale glibc ships).
+bool ascii_as_in_c_locale(const locale_classes &cls)
+{
+    bool same = true;
+    for (unsigned c = 0; c < 0x80; ++c) {
+        const bool digit = c >= '0' && c <= '9';
+        const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+        const bool hex_letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'f';
+        const unsigned char b = static_cast<unsigned char>(c);
+        same &= cls.alnum(b) == (digit || letter);
+        same &= cls.xdigit(b) == (digit || hex_letter);
+    }
+    return same;
+}
+
+#if defined(__x86_64__)
+using path_road = const char *(*)(const char *);
+
+PROBO_BLOCK_READER __attribute__((flatten)) const char *path_run_sse2(const char *p)
+{
+    return blocks::good_run<blocks::sse2>(p);
+}
+
+PROBO_BLOCK_READER __attribute__((flatten, target("avx2"))) const char *path_run_avx2(const char *p)
+{
+    return blocks::good_run<blocks::avx2>(p);
+}
+
+}  // namespace
+
+// The road is chosen once, by the dynamic loader, through glibc's IFUNC:
+// nothing is stored, nothing changes after the library is loaded.  glibc
+// says whether the processor has AVX2 and the kernel keeps its registers,
+// as for its own string functions, and its tunable glibc.cpu.hwcaps=-AVX2
+// sets the SSE2 road (the tests use it to run both).
+//
+// The resolver runs before a sanitizer's runtime is ready, uninstrumented,
+// and does the work of the header's x86_cpu_active itself.  Its name is
+// the build's own, so that both static archives can be linked into one
+// program.
+#define PROBO_JOIN2(a, b) a##b
+#define PROBO_JOIN(a, b) PROBO_JOIN2(a, b)
+#define PROBO_QUOTE2(x) #x
+#define PROBO_QUOTE(x) PROBO_QUOTE2(x)
+#define PROBO_PATH_ROAD_CHOOSER PROBO_JOIN(probo_choose_path_road_, PROBO_BUILD)
+extern "C" __attribute__((visibility("hidden"), no_sanitize("address", "thread", "undefined"))) path_road
+PROBO_PATH_ROAD_CHOOSER()
+{
+    constexpr unsigned index = x86_cpu_AVX2;
+    constexpr unsigned per_leaf = 8 * sizeof(unsigned) * 4;  // bits of a leaf's four registers
+    const cpuid_feature *leaf = __x86_get_cpuid_feature_leaf(index / per_leaf);
+    const unsigned bit = index % per_leaf;
+    const bool avx2 = (leaf->active_array[bit / 32] >> (bit % 32)) & 1;
+    return avx2 ? path_run_avx2 : path_run_sse2;
+}
+
+namespace {
+
+const char *path_run(const char *p) __attribute__((ifunc(PROBO_QUOTE(PROBO_PATH_ROAD_CHOOSER))));
+#else
+PROBO_BLOCK_READER const char *path_run(const char *p)
+{
+    return blocks::good_run<blocks::neon>(p);
+}
+#endif
+
+// The bulk of a long path: the block road carries the text as far as its
+// bytes are certainly good, and the rules read the last few bytes up to the
+// verdict.
+template <class Report>
+bool check_path_in_blocks(Report &r, const locale_classes &cls, const char *p)
+{
+    p = path_run(p);
+    for (;;) {
+        const unsigned char c = byte_at(p);
+        if (c == '\0')
+            return r.accept();
+        if (c == '%') {
+            if (!is_escape(cls, p))
+                return reject_escape(r, cls, p);
+            p += 3;
+        } else if (is_plain_path_byte(cls, c)) {
+            ++p;
+        } else {
+            return r.reject(PROBO_REASON_PATH_BYTE_NOT_ALLOWED, p);
+        }
+    }
+}
+#endif
+
 template <class Report>
 bool check_path(Report &r, const char *text)
 {
@@ -294,8 +399,12 @@ bool check_path(Report &r, const char *text)
     const char *p = text;
     for (size_t scanned = 0;; ++scanned) {
         if (scanned == path_table_after) {
-            // A long path: go on with a table of the path alphabet made for
-            // this call, one load per byte.
+            // A long path: go on in blocks, or with a table of the path
+            // alphabet made for this call, one load per byte.
+#if PROBO_BLOCK_ROAD
+            if (ascii_as_in_c_locale(cls))
+                return check_path_in_blocks(r, cls, p);
+#endif
             path_alphabet alphabet(cls);
             return alphabet.accepts(r, p);
         }

@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: MIT
+// Long texts in blocks: the bulk of a long path judged 16 to 64 bytes at a time
+// with vector instructions, where the processor has them.
+//
+// A road carries a text from a given byte as far as its bytes are
+// certainly good path bytes: plain bytes and complete escapes.  It stops
+// short of the first byte that is wrong, or of the NUL, within two bytes of
+// it; the caller's rules read on from there and give the verdict and its
+// reason.  The roads judge by the ASCII classes: the caller takes one only
+// when the thread's locale classifies ASCII as the C locale does.
+//
+//   x86_64    SSE2, every such processor; AVX2, chosen once when the
+//             library is loaded (glibc's IFUNC) where the processor has it
+//   AArch64   NEON
+//   others    none: the rules read every byte
+#ifndef PROBO_BLOCKS_H
+#define PROBO_BLOCKS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define PROBO_BLOCK_ROAD 1
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#define PROBO_BLOCK_ROAD 1
+#else
+#define PROBO_BLOCK_ROAD 0
+#endif
+
+// The block reader: see good_run.
+#define PROBO_BLOCK_READER __attribute__((no_sanitize("address", "thread")))
+
+namespace probo {
+inline namespace PROBO_BUILD {
+namespace blocks {
+
+// The masks of one block, 64 bytes, or 16 on NEON: for byte i, bits
+// [i * B, i * B + B) of each mask are all set or all clear (B is 1, or 4 on
+// NEON).  A road reads no vector of a block after the one that holds the
+// NUL or a wrong byte, so a read goes no further than the vector that holds
+// the NUL, and at least one of its bytes is the text's.
+struct masks {
+    uint64_t path;    // stands for itself in a path, or is '%'
+    uint64_t escape;  // '%'
+    uint64_t hex;     // an ASCII hexadecimal digit
+};
+
+// The path bytes in the C locale as the table lookups of the AVX2 and NEON
+// roads take them.  A byte's low nibble picks a byte of bits from by_low,
+// its high nibble one from by_high, and the two share a bit when the byte
+// is in a set: bit h (2 to 7) for the path bytes, letters, digits, marks and
+// '%', whose high nibble is h; bit 0 for the digits, whose high nibble is 3;
+// bit 1 for the letters 'A' to 'F' and 'a' to 'f', whose high nibbles are 4
+// and 6.  The control bytes, high nibbles 0 and 1, are in no set, and the
+// bytes at or above 0x80 pick no bit at all.
+struct nibble_tables {
+    uint8_t by_low[16];
+    uint8_t by_high[16];
+};
+
+constexpr uint8_t path_bits = 0xfc;
+constexpr uint8_t hex_bits = 0x03;
+
+constexpr nibble_tables path_tables_of(const char *path)
+{
+    nibble_tables t{};
+    for (; *path != '\0'; ++path) {
+        const unsigned c = static_cast<unsigned char>(*path);
+        t.by_low[c & 15] = static_cast<uint8_t>(t.by_low[c & 15] | (1u << (c >> 4)));
+    }
+    for (unsigned low = 0; low < 16; ++low)
+        t.by_low[low] = static_cast<uint8_t>(t.by_low[low] | (low <= 9 ? 1 : 0) | (low >= 1 && low <= 6 ? 2 : 0));
+    for (unsigned high = 2; high < 8; ++high)
+        t.by_high[high] = static_cast<uint8_t>((1u << high) | (high == 3 ? 1 : 0) | (high == 4 || high == 6 ? 2 : 0));
+    return t;
+}
+
+// The path alphabet in the C locale: letters, digits and the marks, and the
+// '%' that starts an escape.
+constexpr nibble_tables path_tables = path_tables_of(
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789" "-._~" "!$&'()*+,;=" ":@" "/" "%");
+
+// How far the blocks of a road carry a text from p, p being the start of
+// a byte (no escape's digits).  The answer q is where the rules read on:
+// every byte in [p, q) is good, and the first wrong byte, or the NUL, is
+// within two bytes of q.
+//
+// The blocks are read whole, at addresses that are multiples of their
+// size, from the one that holds p to the one that holds the NUL or the first
+// wrong byte.  Such a block never crosses into the next page, so a read
+// never reaches past the page of the NUL, as with glibc's strlen; the bytes
+// of the first block before p and of the last after the NUL are read but
+// play no part.  That is why this one reader, good_run and the classify
+// functions of the roads, is exempt from AddressSanitizer and from
+// ThreadSanitizer's memory checks (PROBO_BLOCK_READER), which would see
+// those bytes as outside the text.
+template <class Road>
+PROBO_BLOCK_READER const char *good_run(const char *p)
+{
+    constexpr unsigned B = Road::bits_per_byte;
+    constexpr uintptr_t W = Road::width;  // bytes per block
+    constexpr unsigned bits = static_cast<unsigned>(W) * B;
+    constexpr uint64_t all = ~uint64_t{0} >> (64 - bits);
+    const char *block = reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(p) & ~(W - 1));
+    // The bytes before p count as plain.
+    uint64_t before = (uint64_t{1} << (static_cast<unsigned>(p - block) * B)) - 1;
+    uint64_t carry = 0;  // digits owed by escapes of the block before
+    for (;; block += W) {
+        masks m = Road::classify(block);
+        m.path |= before;
+        m.escape &= ~before;
+        before = 0;
+        const uint64_t owed = (m.escape << B) | (m.escape << (2 * B)) | carry;
+        const uint64_t bad = (~m.path | (owed & ~m.hex)) & all;
+        if (bad != 0) {
+            // The rules go on from two bytes before the first wrong one: the
+            // bytes in between are plain, or the digits of an escape, which
+            // are plain too, or a '%' whose digits they will read.
+            const char *wrong = block + static_cast<unsigned>(__builtin_ctzll(bad)) / B;
+            return wrong - p >= 2 ? wrong - 2 : p;
+        }
+        carry = (m.escape >> (bits - B)) | (m.escape >> (bits - 2 * B));
+    }
+}
+
+#if defined(__x86_64__)
+
+// The C locale's path alphabet by byte ranges: plain bytes are
+// '!' '$' '&'..';' '=' '@'..'Z' '_' 'a'..'z' '~'.  Bytes at or above 0x80
+// are negative as signed bytes and fall outside every range.
+struct sse2 {
+    static constexpr unsigned bits_per_byte = 1;
+    static constexpr uintptr_t width = 64;
+
+    static __m128i in(__m128i v, char lo, char hi)
+    {
+        return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(lo - 1))),
+                             _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(hi + 1))));
+    }
+    static __m128i is(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+
+    // One vector's masks, at `shift` in the block's.
+    PROBO_BLOCK_READER static void classify_one(const char *p, unsigned shift, masks &m)
+    {
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i escape = is(v, '%');
+        const __m128i path = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(in(v, '&', ';'), in(v, '@', 'Z')), _mm_or_si128(in(v, 'a', 'z'), escape)),
+            _mm_or_si128(_mm_or_si128(is(v, '!'), is(v, '$')),
+                         _mm_or_si128(_mm_or_si128(is(v, '='), is(v, '_')), is(v, '~'))));
+        // Folding the case bit maps 'A'..'F' onto 'a'..'f' and no byte
+        // outside the hexadecimal digits onto a digit or 'a'..'f'.
+        const __m128i hex = _mm_or_si128(in(v, '0', '9'), in(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'f'));
+        m.path |= uint64_t{static_cast<unsigned>(_mm_movemask_epi8(path))} << shift;
+        m.escape |= uint64_t{static_cast<unsigned>(_mm_movemask_epi8(escape))} << shift;
+        m.hex |= uint64_t{static_cast<unsigned>(_mm_movemask_epi8(hex))} << shift;
+    }
+
+    // Four vectors, each read only when the ones before hold path bytes
+    // alone: a vector after the one that holds the NUL is not read.
+    PROBO_BLOCK_READER static masks classify(const char *p)
+    {
+        masks m{0, 0, 0};
+        classify_one(p, 0, m);
+        for (unsigned k = 1; k < 4 && m.path == (uint64_t{1} << (16 * k)) - 1; ++k)
+            classify_one(p + 16 * k, 16 * k, m);
+        return m;
+    }
+};
+
+// The same alphabet by the table lookups of path_tables.
+struct avx2 {
+    static constexpr unsigned bits_per_byte = 1;
+    static constexpr uintptr_t width = 64;
+
+    __attribute__((target("avx2"))) static __m256i twice(const uint8_t (&t)[16])
+    {
+        return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(t)));
+    }
+
+    // The bits of a mask of bytes, as the bits of a 32-bit number.
+    __attribute__((target("avx2"))) static uint64_t bits(__m256i set)
+    {
+        return static_cast<unsigned>(_mm256_movemask_epi8(set));
+    }
+
+    PROBO_BLOCK_READER __attribute__((target("avx2"))) static masks classify_one(const char *p)
+    {
+        const __m256i by_low = twice(path_tables.by_low);
+        const __m256i by_high = twice(path_tables.by_high);
+        const __m256i nibble = _mm256_set1_epi8(0x0f);
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i *>(p));
+        const __m256i low = _mm256_and_si256(v, nibble);
+        const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
+        const __m256i both = _mm256_and_si256(_mm256_shuffle_epi8(by_low, low), _mm256_shuffle_epi8(by_high, high));
+        const __m256i not_path =
+            _mm256_cmpeq_epi8(_mm256_and_si256(both, _mm256_set1_epi8(static_cast<char>(path_bits))), zero);
+        const __m256i not_hex = _mm256_cmpeq_epi8(_mm256_and_si256(both, _mm256_set1_epi8(hex_bits)), zero);
+        return masks{bits(not_path) ^ 0xffffffffu, bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('%'))),
+                     bits(not_hex) ^ 0xffffffffu};
+    }
+
+    // Two vectors, the second read only when the first holds path bytes
+    // alone: a vector after the one that holds the NUL is not read.
+    PROBO_BLOCK_READER __attribute__((target("avx2"))) static masks classify(const char *p)
+    {
+        masks m = classify_one(p);
+        if (m.path == 0xffffffffu) {
+            const masks high = classify_one(p + 32);
+            m.path |= high.path << 32;
+            m.escape |= high.escape << 32;
+            m.hex |= high.hex << 32;
+        }
+        return m;
+    }
+};
+
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+
+// The table lookups of the AVX2 road, 16 bytes a block; each byte's verdict
+// is a nibble of the 64-bit mask.
+struct neon {
+    static constexpr unsigned bits_per_byte = 4;
+    static constexpr uintptr_t width = 16;
+
+    static uint64_t nibbles(uint8x16_t set)
+    {
+        return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(set), 4)), 0);
+    }
+
+    PROBO_BLOCK_READER static masks classify(const char *p)
+    {
+        const uint8x16_t v = vld1q_u8(reinterpret_cast<const uint8_t *>(p));
+        const uint8x16_t both = vandq_u8(vqtbl1q_u8(vld1q_u8(path_tables.by_low), vandq_u8(v, vdupq_n_u8(0x0f))),
+                                         vqtbl1q_u8(vld1q_u8(path_tables.by_high), vshrq_n_u8(v, 4)));
+        return masks{nibbles(vtstq_u8(both, vdupq_n_u8(path_bits))), nibbles(vceqq_u8(v, vdupq_n_u8('%'))),
+                     nibbles(vtstq_u8(both, vdupq_n_u8(hex_bits)))};
+    }
+};
+
+#endif
+
+}  // namespace blocks
+}  // namespace PROBO_BUILD
+}  // namespace probo
+
+#endif  // PROBO_BLOCKS_H

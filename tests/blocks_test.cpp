@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: MIT
+// Long texts read in blocks: the block roads of the path check give the
+// answers, reasons and offsets of the rules read byte by byte, wherever a
+// fault falls against the blocks, and no checker reads past the page that
+// holds a text's NUL, whatever the text's alignment.
+#include <ctype.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <probo-explain.h>
+#include <probo.h>
+
+#include "support.h"
+
+namespace {
+
+// The path rules, one byte at a time, as a reference: what the checker and
+// its twin must answer, and where and why they reject.
+struct verdict {
+    bool accepted;
+    size_t offset;
+    probo_reason reason;
+};
+
+bool escape_digit(unsigned char c) { return c < 0x80 && isxdigit(c); }
+
+verdict reference_path(const std::string &s)
+{
+    static const char marks[] = "-._~!$&'()*+,;=:@/";
+    const char *t = s.c_str();
+    for (size_t i = 0;;) {
+        const unsigned char c = static_cast<unsigned char>(t[i]);
+        if (c == '\0')
+            return {true, 0, PROBO_REASON_NONE};
+        if (c == '%') {
+            const size_t bad = escape_digit(static_cast<unsigned char>(t[i + 1])) ? i + 2 : i + 1;
+            if (!escape_digit(static_cast<unsigned char>(t[bad])))
+                return {false, bad, t[bad] == '\0' ? PROBO_REASON_ESCAPE_TRUNCATED : PROBO_REASON_ESCAPE_NOT_HEX};
+            i += 3;
+        } else if (c < 0x80 && (isalnum(c) || strchr(marks, c) != nullptr)) {
+            ++i;
+        } else {
+            return {false, i, PROBO_REASON_PATH_BYTE_NOT_ALLOWED};
+        }
+    }
+}
+
+// An acceptable path of n bytes, escapes in every place against the blocks.
+std::string long_path(std::mt19937 &rng, size_t n)
+{
+    static const char plain[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~!$&'()*+,;=:@/";
+    static const char hex[] = "0123456789abcdefABCDEF";
+    std::string s;
+    while (s.size() < n) {
+        if (rng() % 8 == 0 && s.size() + 3 <= n) {
+            s += '%';
+            s += hex[rng() % 22];
+            s += hex[rng() % 22];
+        } else {
+            s += plain[rng() % (sizeof plain - 1)];
+        }
+    }
+    return s;
+}
+
+void expect_as_reference(const std::string &s, const std::string &what)
+{
+    const verdict want = reference_path(s);
+    ASSERT_EQ(probo_test::raw_bool(probo_uri_path_abempty(s.c_str())), want.accepted ? 1 : 0) << what;
+    probo_explanation why{99, PROBO_REASON_NULL_ARGUMENT};
+    ASSERT_EQ(probo_test::raw_bool(probo_explain_uri_path_abempty(s.c_str(), &why)), want.accepted ? 1 : 0)
+        << what;
+    EXPECT_EQ(why.reason, want.reason) << what;
+    EXPECT_EQ(why.offset, want.offset) << what;
+}
+
+// Bytes that end, break or continue an escape or a run of plain bytes.
+const unsigned char probes[] = {'\0', ' ', '%', '#', '?', '"', '<', '[', '\\', '^', '`', '{', '|', '}',
+                                0x7f, 0x01, 0x80, 0xe9, 0xff, 'g', 'G', 'z', '0', 'f', 'F', '~', '/'};
+
+void long_paths_agree_with_the_rules()
+{
+    std::mt19937 rng(7);
+    for (size_t n : {300u, 331u, 700u, 1500u}) {
+        const std::string base = long_path(rng, n);
+        expect_as_reference(base, "unchanged");
+        // Every byte from before the blocks start to past a few block
+        // boundaries, and the last bytes, replaced by each probe.
+        for (size_t at = 240; at < n; at = at + 1 == 420 ? n - 70 : at + 1) {
+            for (unsigned char b : probes) {
+                std::string s = base;
+                s[at] = static_cast<char>(b);
+                expect_as_reference(s, "byte " + std::to_string(int(b)) + " at " + std::to_string(at) + " of " +
+                                           std::to_string(n));
+            }
+            // The path cut short there, and ended by a lone '%' or a '%'
+            // with one digit.
+            expect_as_reference(base.substr(0, at), "cut at " + std::to_string(at));
+            expect_as_reference(base.substr(0, at) + "%", "'%' at " + std::to_string(at));
+            expect_as_reference(base.substr(0, at) + "%a", "'%a' at " + std::to_string(at));
+        }
+    }
+}
+
+TEST(LongPaths, AgreeWithTheRulesWhereverAFaultFalls) { long_paths_agree_with_the_rules(); }
+
+TEST(LongPaths, AgreeWithTheRulesInLatin1)
+{
+    PROBO_IN_LATIN1(latin1);
+    long_paths_agree_with_the_rules();
+}
+
+// In a locale where '%' and the quotes are letters, the blocks, which know
+// only the C locale's classes, must step aside for the locale's own.
+TEST(LongPaths, FollowALocaleThatClassifiesAsciiOtherwise)
+{
+    probo_test::thread_locale marks("probo-marks.ISO-8859-1");
+    if (!marks.ok())
+        GTEST_SKIP() << "locale probo-marks.ISO-8859-1 not available";
+    std::mt19937 rng(8);
+    const std::string base = long_path(rng, 600);
+    for (size_t at : {300u, 301u, 383u, 384u, 599u})
+        for (unsigned char b : {'"', '\'', '=', '\\', ' ', '#'}) {
+            std::string s = base;
+            s[at] = static_cast<char>(b);
+            expect_as_reference(s, "byte " + std::to_string(int(b)) + " at " + std::to_string(at));
+        }
+}
+
+// A copy of a text whose NUL is `shift` bytes before the end of its page,
+// followed by a page that cannot be read: a checker that reads past the
+// NUL's page crashes the test.  Over shifts 0 to 63 the text starts at every
+// alignment within 64 bytes.
+class guarded_at {
+public:
+    guarded_at(const std::string &text, size_t shift)
+    {
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        const size_t needed = text.size() + 1 + shift;
+        const size_t data = (needed + page - 1) / page * page;
+        size_ = data + page;
+        void *map = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED) {
+            ADD_FAILURE() << "mmap failed";
+            return;
+        }
+        base_ = static_cast<char *>(map);
+        text_ = base_ + data - needed;
+        memcpy(text_, text.c_str(), text.size() + 1);
+        memset(text_ + text.size() + 1, 'a', shift);  // readable bytes after the NUL
+        if (mprotect(base_, data, PROT_READ) != 0 || mprotect(base_ + data, page, PROT_NONE) != 0)
+            ADD_FAILURE() << "mprotect failed";
+    }
+    ~guarded_at()
+    {
+        if (base_ != nullptr)
+            munmap(base_, size_);
+    }
+    guarded_at(const guarded_at &) = delete;
+    guarded_at &operator=(const guarded_at &) = delete;
+
+    const char *text() const { return text_; }
+
+private:
+    char *base_ = nullptr;
+    char *text_ = nullptr;
+    size_t size_ = 0;
+};
+
+TEST(GuardPages, NoCheckerReadsPastTheNulsPageAtAnyAlignment)
+{
+    std::mt19937 rng(9);
+    const std::string path = long_path(rng, 900);
+    std::vector<std::string> texts = {
+        "", "a", "example.com", "a-b.c-d.example", "user_name", "10.0.0.1", "10.0.0.1/24", "fe80::1%eth0/64",
+        "2001:db8::ffff:10.0.0.1", "user:pw@[::1]:8080", "host.example:65535/a/b%20c", "http://h:1",
+        "socks5://u@10.0.0.1:1080", ".example.com,10.0.0.0/8,::1", "-10000", "65535k",
+        std::string(255, 'a'), std::string(300, 'b'), path, path + "%", path + "%4", path + " ",
+        path.substr(0, 511) + "%zz" + path.substr(0, 64)};
+    for (const auto &t : texts)
+        for (const auto &c : probo_test::all_checkers()) {
+            const int expected = c.check(t.c_str());
+            for (size_t shift = 0; shift < 64; ++shift) {
+                guarded_at g(t, shift);
+                ASSERT_EQ(c.check(g.text()), expected) << c.name << " on " << t.size() << " bytes, shift " << shift;
+            }
+        }
+    // The twin of the path check, which reads long paths in blocks too.
+    for (const auto &t : texts) {
+        probo_explanation want{};
+        const bool expected = probo_explain_uri_path_abempty(t.c_str(), &want);
+        for (size_t shift = 0; shift < 64; ++shift) {
+            guarded_at g(t, shift);
+            probo_explanation why{};
+            ASSERT_EQ(probo_explain_uri_path_abempty(g.text(), &why), expected) << t.size() << " bytes, shift " << shift;
+            EXPECT_EQ(why.offset, want.offset);
+            EXPECT_EQ(why.reason, want.reason);
+        }
+    }
+}
+
+}  // namespace
