@@ -356,9 +356,19 @@ PROBO_PATH_ROAD_CHOOSER()
     return avx2 ? path_run_avx2 : path_run_sse2;
 }
 
+// In the build's namespace, not a file's own: clang gives an IFUNC symbol
+// global binding, and its name must differ between the two builds.
+namespace probo {
+inline namespace PROBO_BUILD {
+namespace blocks {
+const char *path_run(const char *p) __attribute__((ifunc(PROBO_QUOTE(PROBO_PATH_ROAD_CHOOSER))));
+}  // namespace blocks
+}  // namespace PROBO_BUILD
+}  // namespace probo
+
 namespace {
 
-const char *path_run(const char *p) __attribute__((ifunc(PROBO_QUOTE(PROBO_PATH_ROAD_CHOOSER))));
+using ::probo::PROBO_BUILD::blocks::path_run;
 #else
 PROBO_BLOCK_READER const char *path_run(const char *p)
 {
