@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-echo "node $(node --version), npm $(npm --version), $(em++ --version | head -n 1)"
+echo "node $(node --version), npm $(npm --version), $(em++ --version | sed -n 1p)"
 npm ci --no-audit --no-fund
 npm run build
 node --test
