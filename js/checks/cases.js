@@ -81,7 +81,7 @@ export const cases = [
     ['intInRange', ['64', 1, 512, { suffixes: ['', 'k'] }], true],
     ['intInRange', ['64', 1, 512, { suffixes: ['k', 'M'] }], ['suffix-not-allowed', 2]],
     ['intInRange', ['64m', 1, 512, { suffixes: ['k', 'M'] }], ['suffix-not-allowed', 2]],
-    ['intInRange', ['64', 1, 512, { suffixes: [] }], ['suffix-not-allowed', 2]],
+    ['intInRange', ['64', 1, 512, { suffixes: [] }], ['suffix-not-allowed', 0]],   // no text fits at all
     ['intInRange', ['64k', 1, 512], ['suffix-not-allowed', 2]],
     // offsets after and inside characters of several bytes
     ['intInRange', ['1\u00e9', 0, 9, { suffixes: ['\u00e9'] }], true],
