@@ -225,6 +225,7 @@ TEST(IPv6, GroupsAndDoubleColon)
         {"::::", 0, "address-byte-not-allowed", 2}, {"1::2::3", 0, "ipv6-second-double-colon", 5},
         {"::1::", 0, "ipv6-second-double-colon", 4}, {"1:::", 0, "address-byte-not-allowed", 3},
         // eight units: the "::" stands for at least one zero group
+        {"1:2:3x", 0, "address-byte-not-allowed", 5}, {"1:2:3:4:5:6:7 ", 0, "address-byte-not-allowed", 13},
         {"1:2:3:4:5:6:7", 0, "ipv6-too-few-groups", 13},
         {"1:2:3:4:5:6:7:8:9", 0, "ipv6-too-many-groups", 15},
         {"1:2:3:4:5:6:7::", 1}, {"::2:3:4:5:6:7:8", 1}, {"1:2:3:4:5:6::7", 1},

@@ -5,6 +5,7 @@
 #include <probo-explain.h>
 #include <probo.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -234,7 +235,9 @@ TEST(Integer, SignTable)
         {"-11", "-10", "-5", 0, "number-too-small", 2},
         {"-9", "-10", "-10", 0, "number-too-large", 1}, {"-10", "-10", "-10", 1},
         // an empty range
-        {"5", "10", "1", 0, "number-too-small", 0}, {"-5", "-1", "-10", 0, probo_test::pending},
+        {"5", "10", "1", 0, "number-too-small", 0}, {"-5", "-1", "-10", 0, "number-too-small", probo_test::offset_pending},
+        {"-5", "-5", "-6", 0, "number-too-large", probo_test::offset_pending},
+        {"5", "5", "4", 0, "number-too-large", 0}, {"3", "5", "-1", 0, "number-too-large", 0},
         // negative forms that are no number
         {"-0", "-5", "5", 0, "number-leading-zero", 1},
         {"-05", "-9", "9", 0, "number-leading-zero", 1}, {"-", "-5", "5", 0, "number-missing", 1},
@@ -255,7 +258,7 @@ TEST(Integer, LongNumbersAndBoundsAsWritten)
         {"-" + rep('9', 20), "-1" + rep('0', 20), "0", 1},
         {"-" + rep('9', 21), "-1" + rep('0', 20), "0", 0, "number-too-small", 21},
         // "-0" as a lower bound acts as 0; as an upper bound it is negative
-        {"0", "-0", "5", 1}, {"-1", "-0", "5", 0, probo_test::pending},
+        {"0", "-0", "5", 1}, {"-1", "-0", "5", 0, "number-too-small", probo_test::offset_pending},
         {"0", "0", "-0", 0, "number-too-large", 0}, {"-3", "-5", "-0", 1},
         // a bound's magnitude is its byte count
         {"50", "007", "100", 0, "number-too-small", 0},
@@ -263,13 +266,13 @@ TEST(Integer, LongNumbersAndBoundsAsWritten)
         // bound by none
         {"0", "", "5", 1}, {"5", "", "5", 1}, {"5", "0", "", 0, "number-too-large", 0},
         // and a lone '-' is a negative bound of no digits
-        {"6", "-", "6", 1}, {"0", "-", "0", 1}, {"-1", "-", "5", 0, probo_test::pending},
+        {"6", "-", "6", 1}, {"0", "-", "0", 1}, {"-1", "-", "5", 0, "number-too-small", probo_test::offset_pending},
         {"0", "0", "-", 0, "number-too-large", 0},
         // a bound that is no number is compared as its bytes, unsigned
         {"", "", "a", 0, "number-missing", 0}, {"0", "\xe9", "a", 0, "number-too-small", 0},
         {"4", "", "\xe9", 1}, {"9", "0", "\xe9", 1},
         {"5", "a", "9", 0, "number-too-small", 0}, {"5", "0", "a", 1}, {"-5", "-\xe9", "0", 1},
-        {"-5", "-9", "-\xe9", 0, probo_test::pending},
+        {"-5", "-9", "-\xe9", 0, "number-too-large", probo_test::offset_pending},
     };
     for (const auto &c : cases)
         expect_int(c);
@@ -308,8 +311,14 @@ TEST(Integer, Suffixes)
         {"5" + long_unit, "0", "10", {"k", long_unit.c_str()}, 1},
         {"5" + long_unit + "u", "0", "10", {long_unit.c_str()}, 0, "suffix-not-allowed", 1001},
         // an empty list refuses everything
-        {"5", "0", "10", {}, 0, probo_test::pending},
-        {"5k", "0", "10", {}, 0, probo_test::pending},
+        {"5", "0", "10", {}, 0, "suffix-not-allowed", probo_test::offset_pending},
+        {"5k", "0", "10", {}, 0, "suffix-not-allowed", probo_test::offset_pending},
+        // the suffix is reported after the longest start an entry shares
+        {"5kC", "0", "10", {"kB", "x"}, 0, "suffix-not-allowed", 2},
+        {"5kC", "0", "10", {"x", "kB"}, 0, "suffix-not-allowed", 2},
+        {"5\x01" "a", "0", "10", {"\x01" "b"}, 0, "suffix-not-allowed", 2},
+        {"05x", "0", "10", {"5"}, 0, "suffix-not-allowed", 2},
+        {"05x", "0", "10", {"x"}, 0, "number-leading-zero", 1},
     };
     for (const auto &c : cases) {
         std::vector<const char *> list = c.suffixes;
@@ -328,17 +337,75 @@ TEST(Integer, Suffixes)
     }
 }
 
+// Where a number out of range is reported: after the longest start of it
+// that some acceptable text starts with (or at its end, when all of it is
+// such a start), checked against the list of acceptable texts itself:
+// every number in range, written out, followed by each suffix of the list.
+TEST(Integer, OffsetsAgreeWithTheAcceptableTexts)
+{
+    const int bounds[] = {-120, -100, -99, -10, -9, -1, 0, 1, 9, 10, 19, 99, 100, 120};
+    const std::vector<std::vector<const char *>> lists = {{""}, {"", "k"}, {"kB", "k", "M"}, {"x"}};
+    std::vector<std::string> values = {"", "-", "--1", "+1", "00", "007", "-0", "-05", "0x", "1.5",
+                                       " 1", "1 ", "k", "-k"};
+    std::vector<int> numbers;
+    for (int n = -25; n <= 25; ++n)
+        numbers.push_back(n);
+    for (int n : {-130, -121, -120, -119, -101, -100, -99, -98, -50, 50, 98, 99, 100, 101, 110, 119,
+                  120, 121, 130, 999, 1000, -1000})
+        numbers.push_back(n);
+    for (int n : numbers)
+        for (const char *suffix : {"", "k", "kC", "x", "0"})
+            values.push_back(std::to_string(n) + suffix);
+
+    for (int min : bounds) {
+        for (int max : bounds) {
+            if (min > max)
+                continue;
+            for (const auto &list : lists) {
+                std::vector<std::string> acceptable;
+                for (int n = min; n <= max; ++n)
+                    for (const char *suffix : list)
+                        acceptable.push_back(std::to_string(n) + suffix);
+                std::vector<const char *> entries = list;
+                entries.push_back(nullptr);
+                const std::string lo = std::to_string(min), hi = std::to_string(max);
+                for (const auto &v : values) {
+                    probo_explanation why{};
+                    const int answer = probo_explain_int_with_suffix(v.c_str(), lo.c_str(), hi.c_str(),
+                                                                     entries.data(), &why);
+                    const bool listed =
+                        std::find(acceptable.begin(), acceptable.end(), v) != acceptable.end();
+                    ASSERT_EQ(answer, listed ? 1 : 0) << '"' << v << "\" in [" << lo << ", " << hi << "]";
+                    if (listed)
+                        continue;
+                    size_t start = 0;  // the longest start of v that an acceptable text has
+                    for (const auto &a : acceptable) {
+                        size_t i = 0;
+                        while (i < v.size() && i < a.size() && v[i] == a[i])
+                            ++i;
+                        start = std::max(start, i);
+                    }
+                    EXPECT_EQ(why.offset, start)
+                        << '"' << v << "\" in [" << lo << ", " << hi << "] with " << list.size()
+                        << " suffixes, " << probo_reason_name(why.reason);
+                }
+            }
+        }
+    }
+}
+
 // Where no number is acceptable at all (an empty range, bounds that no
 // number meets, an empty suffix list), not even the sign begins an
 // acceptable value: the offset is 0.  The twin reports these at 1 today;
-// the rows above check their answers.
+// the rows above check their answers and reasons.
 TEST(Integer, DISABLED_NothingAcceptableIsExplainedAtTheStart)
 {
     for (const auto &c : std::vector<int_case>{
              {"-5", "-1", "-10", 0, "number-too-small", 0},
              {"-1", "-0", "5", 0, "number-too-small", 0},
              {"-1", "-", "5", 0, "number-too-small", 0},
-             {"-5", "-9", "-\xe9", 0, "number-too-large", 0}})
+             {"-5", "-9", "-\xe9", 0, "number-too-large", 0},
+             {"-5", "-5", "-6", 0, "number-too-large", 0}})
         expect_int(c);
     const char *const none[] = {nullptr};
     for (const char *value : {"5", "5k"}) {

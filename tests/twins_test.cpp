@@ -230,6 +230,38 @@ TEST(Twins, IntegerTwinsAnswerAsTheCheckersForAnyBounds)
     }
 }
 
+// A null pointer is rejected as such, at offset 0, by every twin whose
+// checker rejects it; the path twins take it as the empty path.
+TEST(Twins, NullPointers)
+{
+    for (const auto &c : probo_test::all_checkers()) {
+        probo_explanation why{};
+        why.offset = 7;
+        const int answer = c.twin(nullptr, &why);
+        EXPECT_EQ(answer, c.check(nullptr)) << c.name;
+        EXPECT_EQ(c.twin(nullptr, nullptr), answer) << c.name;
+        EXPECT_EQ(why.reason, answer ? PROBO_REASON_NONE : PROBO_REASON_NULL_ARGUMENT) << c.name;
+        EXPECT_EQ(why.offset, 0u) << c.name;
+    }
+    const char *const units[] = {"", nullptr};
+    for (int which = 0; which < 4; ++which) {
+        const char *value = which == 0 ? nullptr : "1";
+        const char *min = which == 1 ? nullptr : "0";
+        const char *max = which == 2 ? nullptr : "9";
+        const char *const *list = which == 3 ? nullptr : units;
+        probo_explanation why{};
+        EXPECT_EQ(probo_explain_int_with_suffix(value, min, max, list, &why), 0) << which;
+        EXPECT_EQ(why.reason, PROBO_REASON_NULL_ARGUMENT) << which;
+        EXPECT_EQ(why.offset, 0u) << which;
+        if (which < 3) {
+            why = probo_explanation{};
+            EXPECT_EQ(probo_explain_int(value, min, max, &why), 0) << which;
+            EXPECT_EQ(why.reason, PROBO_REASON_NULL_ARGUMENT) << which;
+            EXPECT_EQ(why.offset, 0u) << which;
+        }
+    }
+}
+
 // The names and messages of the reasons are part of the interface: each
 // reason has both, each name is its own, and no number that is no reason
 // has either.

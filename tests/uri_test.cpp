@@ -74,10 +74,41 @@ TEST(Authority, LengthAndPort)
     // 511 bytes: user, ':', password, '@', host
     const std::string at_limit = "u:" + rep('p', 507) + "@h";
     ASSERT_EQ(at_limit.size(), 511u);
-    EXPECT_EQ(probo_uri_authority(guarded(at_limit), false), 1);
-    const std::string over_limit = "u:" + rep('p', 508) + "@h";
-    EXPECT_EQ(probo_uri_authority(guarded(over_limit), false), 0);
-    EXPECT_EQ(probo_uri_authority(guarded(rep('a', 100000)), false), 0);
+    // Over the limit the text is reported at the limit, unless something
+    // before it is wrong: a fault, or a screened byte, before the limit is
+    // the one reported, whatever follows.
+    const std::string p600 = rep('p', 600);
+    expect_authority({
+        {at_limit, 1, 0},
+        {"u:" + rep('p', 508) + "@h", 0, 0, "authority-too-long", 511},
+        // (the '@' after the limit: see Authority.DISABLED_AnAtAfterTheLimitStillSeparates)
+        {"u:" + p600 + " @h", 0, 0, probo_test::explanation_pending},
+        {"u:" + rep('p', 509) + " " + rep('p', 100) + "@h", 0, 0, probo_test::explanation_pending},
+        {"u:" + rep('p', 508) + " " + rep('p', 100) + "@h", 0, 0, probo_test::explanation_pending},
+        {"h h" + p600, 0, 0, "authority-byte-not-allowed", 1},
+        {"h_h" + p600, 0, 0, "name-byte-not-allowed", 1},
+        {"h_h " + p600, 0, 0, "name-byte-not-allowed", 1},
+        {rep('a', 100000), 0, 0, "label-too-long", 63},
+        {"u:$" + p600 + "@h", 0, 0, probo_test::explanation_pending},
+    });
+}
+
+// An authority over the limit whose '@' lies beyond the limit is still read
+// as user information and host: nothing before the limit is wrong in
+// "u:ppp...@h", so it is reported at the limit.  The twin reads only the
+// first 512 bytes today, finds no '@' there and reports the password as a
+// port; the rows above check the answers.
+TEST(Authority, DISABLED_AnAtAfterTheLimitStillSeparates)
+{
+    const std::string p600 = rep('p', 600);
+    expect_authority({
+        {"u:" + p600 + " @h", 0, 0, "authority-too-long", 511},
+        {"u:" + rep('p', 509) + " " + rep('p', 100) + "@h", 0, 0, "authority-too-long", 511},
+        {"u:" + rep('p', 508) + " " + rep('p', 100) + "@h", 0, 0, "authority-byte-not-allowed", 510},
+        {"u:$" + p600 + "@h", 0, 0, "password-byte-not-allowed", 2},
+    });
+    probo_test::expect_row("probo_proxy", probo_proxy, probo_explain_proxy,
+                           {"http://u:" + p600 + "@h:80", 0, "proxy-too-long", 511});
 }
 
 TEST(Authority, ScreenedOutBytes)
@@ -128,6 +159,8 @@ TEST(Authority, Hosts)
         // IPv6 only in brackets, and no prefix length there
         {"[::1]", 1, 0}, {"[::1]:80", 1, 1}, {"[::ffff:1.2.3.4]:80", 1, 1},
         {"[fe80::1%eth0]:80", 1, 1}, {"[2001:db8::1]", 1, 0},
+        // an unclosed bracket around a bad address: the address's fault
+        {"[::g", 0, 0, "address-byte-not-allowed", 3}, {"[1::2::3", 0, 0, "ipv6-second-double-colon", 6},
         {"[::1]x", 0, 0, "host-trailing-bytes", 5}, {"[::1", 0, 0, "host-bracket-unclosed", 4},
         {"[]", 0, 0, "address-empty", 1}, {"[::1]]", 0, 0, "host-trailing-bytes", 5},
         // after the bracket only ':' and a port
@@ -391,9 +424,14 @@ TEST(Proxy, LengthLimit)
 {
     const std::string at_limit = "http://u:" + rep('p', 497) + "@h:80";
     ASSERT_EQ(at_limit.size(), 511u);
-    EXPECT_EQ(probo_proxy(guarded(at_limit)), 1);
-    const std::string over_limit = "http://u:" + rep('p', 498) + "@h:80";
-    EXPECT_EQ(probo_proxy(guarded(over_limit)), 0);
+    for (const text_case &c : std::vector<text_case>{
+             {at_limit, 1},
+             {"http://u:" + rep('p', 498) + "@h:80", 0, "proxy-too-long", 511},
+             {"http://u:" + rep('p', 600) + "@h:80", 0, probo_test::explanation_pending},
+             {"http://h_" + rep('p', 600), 0, "name-byte-not-allowed", 8},
+             {"ftp://" + rep('p', 600), 0, "scheme-not-supported", 0},
+         })
+        probo_test::expect_row("probo_proxy", probo_proxy, probo_explain_proxy, c);
 }
 
 // ---- No-proxy lists ---------------------------------------------------------
@@ -446,20 +484,36 @@ TEST(NoProxy, Lengths)
     const std::string name255 = rep('a', 63) + "." + rep('b', 63) + "." + rep('c', 63) + "." + rep('d', 63);
     ASSERT_EQ(name255.size(), 255u);
     const std::string name254 = name255.substr(1);
-    EXPECT_EQ(probo_noproxy(guarded(name255)), 1);
-    // the per-entry gate counts the leading dot
-    EXPECT_EQ(probo_noproxy(guarded("." + name255)), 0);
-    EXPECT_EQ(probo_noproxy(guarded("." + name254)), 1);
-    EXPECT_EQ(probo_noproxy(guarded(name254 + "," + name255)), 1);
+    const std::string name300 = name255 + "." + rep('e', 44);
+    // the per-entry gate counts the leading dot; an entry is too long for a
+    // host name from its 256th byte on, and a fault before that is the one
+    // reported
+    for (const text_case &c : std::vector<text_case>{
+             {name255, 1}, {"." + name254, 1}, {name254 + "," + name255, 1},
+             {"." + name255, 0, "name-too-long", 255},
+             {"a,." + name255, 0, "name-too-long", 257},
+             {"." + name255 + ",a", 0, "name-too-long", 255},
+             {name300, 0, "name-too-long", 255},
+             {"." + name300, 0, "name-too-long", 255},
+             {"a_" + name300, 0, "name-byte-not-allowed", 1},
+             {rep('a', 300), 0, "label-too-long", 63},
+             {"10.0.0.0/8," + rep('a', 300), 0, "label-too-long", 74},
+         })
+        probo_test::expect_row("probo_noproxy", probo_noproxy, probo_explain_noproxy, c);
 
     // the whole list: 4096 bytes, not 4097
     std::string list = "a";
     while (list.size() < 4096)
         list += list.size() + 2 <= 4096 ? ",a" : "b";
     ASSERT_EQ(list.size(), 4096u);
-    EXPECT_EQ(probo_noproxy(guarded(list)), 1);
-    EXPECT_EQ(probo_noproxy(guarded(list + "c")), 0);
-    EXPECT_EQ(probo_noproxy(guarded(rep('a', 4096))), 0);
+    for (const text_case &c : std::vector<text_case>{
+             {list, 1},
+             {list + "c", 0, "list-too-long", 4096},
+             {list + ",,", 0, "list-too-long", 4096},
+             {"a,," + list, 0, "entry-empty", 2},
+             {rep('a', 4096), 0, "label-too-long", 63},
+         })
+        probo_test::expect_row("probo_noproxy", probo_noproxy, probo_explain_noproxy, c);
 }
 
 // ---- The locale -------------------------------------------------------------
