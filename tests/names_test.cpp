@@ -235,8 +235,9 @@ TEST(Integer, SignTable)
         {"-11", "-10", "-5", 0, "number-too-small", 2},
         {"-9", "-10", "-10", 0, "number-too-large", 1}, {"-10", "-10", "-10", 1},
         // an empty range
-        {"5", "10", "1", 0, "number-too-small", 0}, {"-5", "-1", "-10", 0, "number-too-small", probo_test::offset_pending},
+        {"5", "10", "1", 0, "number-too-small", 0}, {"-5", "-1", "-10", 0, "number-too-small", 0},
         {"-5", "-5", "-6", 0, "number-too-large", probo_test::offset_pending},
+        {"1", "15", "12", 0, "number-too-small", probo_test::offset_pending},
         {"5", "5", "4", 0, "number-too-large", 0}, {"3", "5", "-1", 0, "number-too-large", 0},
         // negative forms that are no number
         {"-0", "-5", "5", 0, "number-leading-zero", 1},
@@ -258,7 +259,7 @@ TEST(Integer, LongNumbersAndBoundsAsWritten)
         {"-" + rep('9', 20), "-1" + rep('0', 20), "0", 1},
         {"-" + rep('9', 21), "-1" + rep('0', 20), "0", 0, "number-too-small", 21},
         // "-0" as a lower bound acts as 0; as an upper bound it is negative
-        {"0", "-0", "5", 1}, {"-1", "-0", "5", 0, "number-too-small", probo_test::offset_pending},
+        {"0", "-0", "5", 1}, {"-1", "-0", "5", 0, "number-too-small", 0},
         {"0", "0", "-0", 0, "number-too-large", 0}, {"-3", "-5", "-0", 1},
         // a bound's magnitude is its byte count
         {"50", "007", "100", 0, "number-too-small", 0},
@@ -266,13 +267,13 @@ TEST(Integer, LongNumbersAndBoundsAsWritten)
         // bound by none
         {"0", "", "5", 1}, {"5", "", "5", 1}, {"5", "0", "", 0, "number-too-large", 0},
         // and a lone '-' is a negative bound of no digits
-        {"6", "-", "6", 1}, {"0", "-", "0", 1}, {"-1", "-", "5", 0, "number-too-small", probo_test::offset_pending},
+        {"6", "-", "6", 1}, {"0", "-", "0", 1}, {"-1", "-", "5", 0, "number-too-small", 0},
         {"0", "0", "-", 0, "number-too-large", 0},
         // a bound that is no number is compared as its bytes, unsigned
         {"", "", "a", 0, "number-missing", 0}, {"0", "\xe9", "a", 0, "number-too-small", 0},
         {"4", "", "\xe9", 1}, {"9", "0", "\xe9", 1},
         {"5", "a", "9", 0, "number-too-small", 0}, {"5", "0", "a", 1}, {"-5", "-\xe9", "0", 1},
-        {"-5", "-9", "-\xe9", 0, "number-too-large", probo_test::offset_pending},
+        {"-5", "-9", "-\xe9", 0, "number-too-small", 0},
     };
     for (const auto &c : cases)
         expect_int(c);
@@ -311,8 +312,8 @@ TEST(Integer, Suffixes)
         {"5" + long_unit, "0", "10", {"k", long_unit.c_str()}, 1},
         {"5" + long_unit + "u", "0", "10", {long_unit.c_str()}, 0, "suffix-not-allowed", 1001},
         // an empty list refuses everything
-        {"5", "0", "10", {}, 0, "suffix-not-allowed", probo_test::offset_pending},
-        {"5k", "0", "10", {}, 0, "suffix-not-allowed", probo_test::offset_pending},
+        {"5", "0", "10", {}, 0, "suffix-not-allowed", 0},
+        {"5k", "0", "10", {}, 0, "suffix-not-allowed", 0},
         // the suffix is reported after the longest start an entry shares
         {"5kC", "0", "10", {"kB", "x"}, 0, "suffix-not-allowed", 2},
         {"5kC", "0", "10", {"x", "kB"}, 0, "suffix-not-allowed", 2},
@@ -341,7 +342,7 @@ TEST(Integer, Suffixes)
 // that some acceptable text starts with (or at its end, when all of it is
 // such a start), checked against the list of acceptable texts itself:
 // every number in range, written out, followed by each suffix of the list.
-TEST(Integer, OffsetsAgreeWithTheAcceptableTexts)
+void expect_offsets_of_the_acceptable_texts(bool bounds_in_order)
 {
     const int bounds[] = {-120, -100, -99, -10, -9, -1, 0, 1, 9, 10, 19, 99, 100, 120};
     const std::vector<std::vector<const char *>> lists = {{""}, {"", "k"}, {"kB", "k", "M"}, {"x"}};
@@ -359,7 +360,7 @@ TEST(Integer, OffsetsAgreeWithTheAcceptableTexts)
 
     for (int min : bounds) {
         for (int max : bounds) {
-            if (min > max)
+            if ((min <= max) != bounds_in_order)
                 continue;
             for (const auto &list : lists) {
                 std::vector<std::string> acceptable;
@@ -394,26 +395,14 @@ TEST(Integer, OffsetsAgreeWithTheAcceptableTexts)
     }
 }
 
-// Where no number is acceptable at all (an empty range, bounds that no
-// number meets, an empty suffix list), not even the sign begins an
-// acceptable value: the offset is 0.  The twin reports these at 1 today;
-// the rows above check their answers and reasons.
-TEST(Integer, DISABLED_NothingAcceptableIsExplainedAtTheStart)
+TEST(Integer, OffsetsAgreeWithTheAcceptableTexts) { expect_offsets_of_the_acceptable_texts(true); }
+
+// Bounds in the wrong order allow no text: every offset is 0.  The twin
+// finds a longer start where the bounds' magnitudes would leave room for
+// one ("1" in [15, 12] at 1, "-5" in [-5, -6] at 1).
+TEST(Integer, DISABLED_BoundsInTheWrongOrderAllowNoStart)
 {
-    for (const auto &c : std::vector<int_case>{
-             {"-5", "-1", "-10", 0, "number-too-small", 0},
-             {"-1", "-0", "5", 0, "number-too-small", 0},
-             {"-1", "-", "5", 0, "number-too-small", 0},
-             {"-5", "-9", "-\xe9", 0, "number-too-large", 0},
-             {"-5", "-5", "-6", 0, "number-too-large", 0}})
-        expect_int(c);
-    const char *const none[] = {nullptr};
-    for (const char *value : {"5", "5k"}) {
-        probo_explanation why{};
-        EXPECT_EQ(probo_explain_int_with_suffix(value, "0", "10", none, &why), 0);
-        probo_test::expect_explained("probo_int_with_suffix, no suffixes", why, value,
-                                     "suffix-not-allowed", 0);
-    }
+    expect_offsets_of_the_acceptable_texts(false);
 }
 
 TEST(Integer, NullArguments)
