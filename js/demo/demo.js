@@ -50,10 +50,10 @@ function showValue(text, offset) {
     const mark = document.createElement('span');
     mark.className = 'fault';
     if (offset >= text.length) {
-        shown.append(text);
         mark.classList.add('at-end');
         mark.textContent = '\u2038';  // a caret: something is missing here
         mark.title = 'the value ends too early';
+        shown.append(text, mark);
     } else {
         const point = text.codePointAt(offset);
         const width = point > 0xffff ? 2 : 1;

@@ -4,68 +4,17 @@
 // the reason name and the offset must be the C library's, the offset turned
 // from a UTF-8 byte position into the index of the UTF-16 code unit that
 // starts the character holding that byte.
-import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import * as probo from '../dist/probo.js';
-import { librarySets, root } from '../tools/sources.mjs';
+import { buildOracle, C_NAMES, unitIndexOf } from '../tools/oracle.mjs';
 
-const encoder = new TextEncoder();
-const hex = (text) => `x${Buffer.from(encoder.encode(text)).toString('hex')}`;
-
-// The UTF-16 index of the character that holds byte `offset` of the
-// text's UTF-8 form, counted character by character.
-function expectedIndex(text, offset) {
-    let bytes = 0;
-    let index = 0;
-    for (const character of text) {
-        bytes += encoder.encode(character).length;
-        if (bytes > offset)
-            return index;
-        index += character.length;
-    }
-    return text.length;
-}
-
-// ---- The native oracle -----------------------------------------------------
-
-let dir;
-let oracle;
-const compiler = process.env.CXX || 'c++';
-const haveCompiler = spawnSync(compiler, ['--version']).status === 0;
-
+let oracle = null;
 before(() => {
-    if (!haveCompiler)
-        return;
-    dir = mkdtempSync(join(tmpdir(), 'probo-oracle-'));
-    oracle = join(dir, 'oracle');
-    const { explain } = librarySets();
-    execFileSync(compiler, [
-        '-std=c++17', '-O1', '-fno-exceptions', '-fno-rtti', ...explain.defines,
-        '-I', join(root, 'include'), ...explain.sources,
-        new URL('../native/oracle.cpp', import.meta.url).pathname, '-o', oracle,
-    ], { stdio: 'inherit' });
+    oracle = buildOracle();
 });
-
-after(() => {
-    if (dir)
-        rmSync(dir, { recursive: true, force: true });
-});
-
-function askOracle(calls) {
-    const input = calls.map((call) => [call.cName, ...call.cArgs.map(hex)].join('\t')).join('\n') + '\n';
-    const out = execFileSync(oracle, { input, maxBuffer: 64 << 20, env: { ...process.env, LC_ALL: 'C' } })
-        .toString().trimEnd().split('\n');
-    assert.equal(out.length, calls.length);
-    return out.map((line) => {
-        const [answer, reason, offset] = line.split('\t');
-        return { answer: answer === '1', reason, offset: Number(offset) };
-    });
-}
+after(() => oracle?.remove());
 
 // ---- Generated texts ---------------------------------------------------------
 
@@ -115,12 +64,7 @@ const SEEDS = {
     noproxy: ['.example.com,10.0.0.0/8,::1', 'localhost', 'a,b,c', 'fe80::/10,192.168.0.0/16'],
 };
 
-const JS_NAMES = {
-    fqdn: 'fqdn', user_name: 'userName', ipv4: 'ipv4', ipv4_with_cidr: 'ipv4WithCidr',
-    ipv4_allow_cidr: 'ipv4AllowCidr', ipv6: 'ipv6', ipv6_with_cidr: 'ipv6WithCidr',
-    ipv6_allow_cidr: 'ipv6AllowCidr', uri_authority: 'uriAuthority', uri_path_abempty: 'uriPathAbempty',
-    path_abempty: 'pathAbempty', authority_and_path: 'authorityAndPath', proxy: 'proxy', noproxy: 'noproxy',
-};
+const JS_NAMES = Object.fromEntries(Object.entries(C_NAMES).map(([js, c]) => [c, js]));
 
 const PER_SEED = 400;
 
@@ -163,7 +107,7 @@ function intCalls() {
 
 function compare(calls) {
     // Texts with NUL or lone surrogates have no C form; mutations make none.
-    const expected = askOracle(calls);
+    const expected = oracle.ask(calls);
     let rejected = 0;
     const reasons = new Set();
     calls.forEach((call, i) => {
@@ -179,19 +123,23 @@ function compare(calls) {
         ++rejected;
         reasons.add(want.reason);
         assert.deepEqual({ reason: why?.reason, offset: why?.offset },
-            { reason: want.reason, offset: expectedIndex(call.jsArgs[0], want.offset) }, label);
+            { reason: want.reason, offset: unitIndexOf(call.jsArgs[0], want.offset) }, label);
     });
     return { rejected, reasons };
 }
 
-test('every checker answers and explains as the native explaining library', { skip: !haveCompiler && `no C++ compiler (${compiler})` }, () => {
+test('every checker answers and explains as the native explaining library', (t) => {
+    if (oracle === null)
+        return t.skip('no C++ compiler ($CXX, else c++)');
     const { rejected, reasons } = compare(textCalls());
     // The texts reach far into the grammars: most reasons are met.
     assert.ok(rejected > 1000, `only ${rejected} rejections`);
     assert.ok(reasons.size >= 50, `only ${reasons.size} reasons met: ${[...reasons].join(' ')}`);
 });
 
-test('intInRange answers and explains as the native explaining library', { skip: !haveCompiler && `no C++ compiler (${compiler})` }, () => {
+test('intInRange answers and explains as the native explaining library', (t) => {
+    if (oracle === null)
+        return t.skip('no C++ compiler ($CXX, else c++)');
     const { reasons } = compare(intCalls());
     for (const reason of ['number-missing', 'number-leading-zero', 'number-too-small', 'number-too-large', 'suffix-not-allowed'])
         assert.ok(reasons.has(reason), `${reason} never met`);

@@ -16,6 +16,9 @@ import { delimiter, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
+import * as probo from '../dist/probo.js';
+import { cases } from '../checks/cases.js';
+import { buildOracle, resolveCases } from './oracle.mjs';
 import { serve } from './serve.mjs';
 
 const SCREENSHOT = fileURLToPath(new URL('../doc/demo.png', import.meta.url));
@@ -69,6 +72,16 @@ try {
     });
 
     // ---- The table of checks --------------------------------------------------
+    // Held to the C library where it can answer, as in Node.
+    const oracle = buildOracle();
+    if (oracle !== null) {
+        const resolved = resolveCases(oracle, cases);
+        oracle.remove();
+        for (const row of resolved.changed)
+            console.log(`checks/cases.js row ${row.index} (${row.name}): written ${JSON.stringify(row.written)}, the library gives ${JSON.stringify(row.expected)}`);
+        const expected = resolved.cases.map(([, , e]) => e);
+        await page.evaluateOnNewDocument((e) => { window.proboExpected = e; }, expected);
+    }
     await page.goto(`${url}checks/page.html`);
     await page.waitForFunction(() => window.proboResults !== undefined || document.title === 'error', { timeout: 120000 });
     const results = await page.evaluate(() => window.proboResults);
@@ -94,26 +107,40 @@ try {
         await page.type('#value', text);
     };
 
-    await typeValue('ipv6', 'fe80::1%eth0');
-    let seen = await state();
-    expect(seen.verdict === 'Accepted' && seen.marked === null && seen.options.length === 0,
-        `demo, accepted IPv6: ${JSON.stringify(seen)}`);
-
-    await typeValue('intInRange', '70000');
-    seen = await state();
-    expect(seen.verdict.startsWith('Rejected at character 5: ') && seen.marked === '0' &&
-        seen.options.join() === 'int-options',
-        `demo, integer over 65535: ${JSON.stringify(seen)}`);
-
-    await typeValue('fqdn', 'caf\u00e9.example');
-    seen = await state();
-    expect(seen.verdict.startsWith('Rejected at character 4: ') && seen.marked === '\u00e9' &&
-        seen.detail.includes('name-byte-not-allowed'), `demo, host name with a non-ASCII letter: ${JSON.stringify(seen)}`);
-
-    await typeValue('ipv4', '192.0.2.256');
-    seen = await state();
-    expect(seen.verdict === 'Rejected at character 11: an IPv4 number is greater than 255' && seen.marked === '6' &&
-        seen.detail === 'reason octet-too-large, offset 10', `demo, IPv4 octet over 255: ${JSON.stringify(seen)}`);
+    // What the page must show for a value: the package's own answer in Node,
+    // the character counted from 1 in characters, the one at the offset
+    // marked (a caret when the value ends too early).
+    const shows = (why, text) => {
+        if (why === null)
+            return { verdict: 'Accepted', marked: null, detail: '' };
+        const character = [...text.slice(0, why.offset)].length + 1;
+        return {
+            verdict: `Rejected at character ${character}: ${why.message}`,
+            marked: why.offset >= text.length ? '\u2038' : String.fromCodePoint(text.codePointAt(why.offset)),
+            detail: `reason ${why.reason}, offset ${why.offset}`,
+        };
+    };
+    const demoCases = [
+        // kind, value, the checker's other arguments as the page's fields give them, option fields shown
+        ['ipv6', 'fe80::1%eth0', [], ''],
+        ['intInRange', '70000', ['1', '65535'], 'int-options'],
+        ['uriAuthority', 'user@[::1', [{ requirePort: false }], 'authority-options'],
+        ['fqdn', 'caf\u00e9.example', [], ''],
+        ['proxy', 'http://\u{1F600}:1', [], ''],
+        ['userName', 'ab', [], ''],
+        // last: the screenshot of the README
+        ['ipv4', '192.0.2.256', [], ''],
+    ];
+    for (const [kind, text, rest, options] of demoCases) {
+        await typeValue(kind, text);
+        const seen = await state();
+        const want = { ...shows(probo[kind].why(text, ...rest), text), options };
+        seen.options = seen.options.join();
+        expect(JSON.stringify(seen) === JSON.stringify(want),
+            `demo, ${kind} ${JSON.stringify(text)}: shows ${JSON.stringify(seen)}, expected ${JSON.stringify(want)}`);
+    }
+    // The value of the screenshot, as the README describes it.
+    expect(probo.ipv4.why('192.0.2.256')?.offset === 10, 'the screenshot\'s value is no longer rejected at its last character');
     mkdirSync(dirname(SCREENSHOT), { recursive: true });
     await page.screenshot({ path: SCREENSHOT });
     console.log(`screenshot: ${SCREENSHOT}`);
