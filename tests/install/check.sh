@@ -11,8 +11,23 @@
 # is installed without a run path (as a distribution installs it), which
 # then finds the library through LD_LIBRARY_PATH.
 #   check.sh BUILD_DIR SOURCE_DIR SCRATCH_DIR [LIBDIR [STATIC [RPATH]]]
+# For a cross build, CC is the target's C compiler, PROBO_RUNNER the command
+# that runs the target's programs (an emulator) and PROBO_TOOLCHAIN_FILE the
+# toolchain file the consumer projects are configured with.
 set -eu
 build=$1 source=$2 scratch=$3 libdir=${4:-lib} static=${5:-OFF} rpath=${6:-ON}
+cc=${CC:-cc}
+runner=${PROBO_RUNNER:-}
+toolchain=${PROBO_TOOLCHAIN_FILE:-}
+cmake_consumer() {  # cmake_consumer BUILD_DIR [ARGS...]: configures and builds tests/install
+  dir=$1; shift
+  if [ -n "$toolchain" ]; then
+    # The toolchain searches packages below the target's root only.
+    set -- "$@" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -Dprobo_DIR="$prefix/$libdir/cmake/probo"
+  fi
+  cmake -S "$source/tests/install" -B "$dir" -DCMAKE_PREFIX_PATH="$prefix" "$@" >"$dir.log"
+  cmake --build "$dir" >>"$dir.log"
+}
 rm -rf "$scratch"
 mkdir -p "$scratch"
 prefix=$scratch/prefix
@@ -46,22 +61,20 @@ test "$(PKG_CONFIG_PATH="$scratch/stage/opt/probo/$libdir/pkgconfig" pkg-config 
 export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
 test "$(pkg-config --modversion libprobo)" = 1.2.0
 # shellcheck disable=SC2046
-cc -std=c99 -Wall -Wextra -Werror -pedantic -o "$scratch/c-consumer" "$source/tests/install/consumer.c" \
+$cc -std=c99 -Wall -Wextra -Werror -pedantic -o "$scratch/c-consumer" "$source/tests/install/consumer.c" \
    $(pkg-config --cflags --libs libprobo) -Wl,-rpath,"$prefix/$libdir"
-"$scratch/c-consumer"
+$runner "$scratch/c-consumer"
 test "$(pkg-config --modversion libprobo-explain)" = 1.2.0
 # shellcheck disable=SC2046
-cc -std=c99 -Wall -Wextra -Werror -pedantic -o "$scratch/c-explain-consumer" \
+$cc -std=c99 -Wall -Wextra -Werror -pedantic -o "$scratch/c-explain-consumer" \
    "$source/tests/install/explain_consumer.c" $(pkg-config --cflags --libs libprobo-explain) \
    -Wl,-rpath,"$prefix/$libdir"
-"$scratch/c-explain-consumer"
+$runner "$scratch/c-explain-consumer"
 
 # A CMake project through find_package.
-cmake -S "$source/tests/install" -B "$scratch/cmake-consumer" -DCMAKE_PREFIX_PATH="$prefix" \
-      -DCMAKE_BUILD_RPATH="$prefix/$libdir" >"$scratch/cmake-consumer.log"
-cmake --build "$scratch/cmake-consumer" >>"$scratch/cmake-consumer.log"
-"$scratch/cmake-consumer/consumer"
-"$scratch/cmake-consumer/explain-consumer"
+cmake_consumer "$scratch/cmake-consumer" -DCMAKE_BUILD_RPATH="$prefix/$libdir"
+$runner "$scratch/cmake-consumer/consumer"
+$runner "$scratch/cmake-consumer/explain-consumer"
 
 # The static archives: a wholly static program through pkg-config --static,
 # and a CMake project linking the static targets; neither needs a libprobo
@@ -69,25 +82,23 @@ cmake --build "$scratch/cmake-consumer" >>"$scratch/cmake-consumer.log"
 if [ "$static" = ON ]; then
   test -e "$prefix/$libdir/libprobo.a"
   # shellcheck disable=SC2046
-  cc -static -std=c99 -Wall -Wextra -Werror -pedantic -o "$scratch/c-static-consumer" \
+  $cc -static -std=c99 -Wall -Wextra -Werror -pedantic -o "$scratch/c-static-consumer" \
      "$source/tests/install/consumer.c" $(pkg-config --static --cflags --libs libprobo)
   # shellcheck disable=SC2046
-  cc -static -std=c99 -Wall -Wextra -Werror -pedantic -o "$scratch/c-static-explain-consumer" \
+  $cc -static -std=c99 -Wall -Wextra -Werror -pedantic -o "$scratch/c-static-explain-consumer" \
      "$source/tests/install/explain_consumer.c" $(pkg-config --static --cflags --libs libprobo-explain)
   for program in "$scratch/c-static-consumer" "$scratch/c-static-explain-consumer"; do
-    "$program"
+    $runner "$program"
     if readelf -d "$program" | grep -q NEEDED; then
       echo "$program needs shared objects"; exit 1
     fi
   done
-  cmake -S "$source/tests/install" -B "$scratch/cmake-static-consumer" -DCMAKE_PREFIX_PATH="$prefix" \
-        -DPROBO_CONSUMER_STATIC=ON >"$scratch/cmake-static-consumer.log"
-  cmake --build "$scratch/cmake-static-consumer" >>"$scratch/cmake-static-consumer.log"
+  cmake_consumer "$scratch/cmake-static-consumer" -DPROBO_CONSUMER_STATIC=ON
   for program in "$scratch/cmake-static-consumer/consumer" "$scratch/cmake-static-consumer/explain-consumer"; do
     if readelf -d "$program" | grep -q 'NEEDED.*libprobo'; then
       echo "$program needs a libprobo shared object"; exit 1
     fi
-    "$program"
+    $runner "$program"
   done
 fi
 
@@ -96,8 +107,9 @@ if [ "$rpath" = OFF ]; then
   if readelf -d "$prefix/bin/probo-check" | grep -q -E 'R(UN)?PATH'; then
     echo "probo-check was installed with a run path"; exit 1
   fi
-  LD_LIBRARY_PATH="$prefix/$libdir" sh "$source/tests/probo_check_test.sh" "$prefix/bin/probo-check"
+  LD_LIBRARY_PATH="$prefix/$libdir" PROBO_RUNNER=$runner \
+    sh "$source/tests/probo_check_test.sh" "$prefix/bin/probo-check"
 else
-  sh "$source/tests/probo_check_test.sh" "$prefix/bin/probo-check"
+  PROBO_RUNNER=$runner sh "$source/tests/probo_check_test.sh" "$prefix/bin/probo-check"
 fi
 echo "installed tree: all checks passed"
