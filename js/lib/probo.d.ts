@@ -93,3 +93,25 @@ export const version: string;
  * longer than any before it, never with the number of calls.
  */
 export function memoryBytes(): number;
+
+/** Everything above as one object, for `import probo from 'probo'`. */
+declare const probo: {
+    readonly fqdn: typeof fqdn;
+    readonly intInRange: typeof intInRange;
+    readonly userName: typeof userName;
+    readonly ipv4: typeof ipv4;
+    readonly ipv4WithCidr: typeof ipv4WithCidr;
+    readonly ipv4AllowCidr: typeof ipv4AllowCidr;
+    readonly ipv6: typeof ipv6;
+    readonly ipv6WithCidr: typeof ipv6WithCidr;
+    readonly ipv6AllowCidr: typeof ipv6AllowCidr;
+    readonly uriAuthority: typeof uriAuthority;
+    readonly uriPathAbempty: typeof uriPathAbempty;
+    readonly pathAbempty: typeof pathAbempty;
+    readonly authorityAndPath: typeof authorityAndPath;
+    readonly proxy: typeof proxy;
+    readonly noproxy: typeof noproxy;
+    readonly version: typeof version;
+    readonly memoryBytes: typeof memoryBytes;
+};
+export default probo;

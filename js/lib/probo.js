@@ -520,3 +520,11 @@ export const version = '@PROBO_VERSION@';
 export function memoryBytes() {
     return c.memory.buffer.byteLength;
 }
+
+// Everything above as one object, for `import probo from 'probo'`.
+export default Object.freeze({
+    fqdn, intInRange, userName, ipv4, ipv4WithCidr,
+    ipv4AllowCidr, ipv6, ipv6WithCidr, ipv6AllowCidr, uriAuthority,
+    uriPathAbempty, pathAbempty, authorityAndPath, proxy, noproxy,
+    version, memoryBytes,
+});

@@ -35,7 +35,7 @@ for (const name of names) {
 }
 
 test('the table covers every checker', () => {
-    const checkers = Object.keys(probo).filter((name) => typeof probo[name]?.why === 'function');
+    const checkers = Object.keys(probo).filter((name) => name !== 'default' && typeof probo[name]?.why === 'function');
     assert.equal(checkers.length, 15);
     assert.deepEqual(checkers.filter((name) => !names.includes(name)), []);
 });

@@ -42,12 +42,13 @@ test('the tarball holds the module, the wasm, the declarations and the README', 
 test('installed offline, it is imported by name and answers at once', () => {
     const project = join(scratch, 'project');
     const out = execFileSync('node', ['--input-type=module', '-e', `
-        import { ipv4, intInRange, uriAuthority, version } from 'probo';
+        import probo, { ipv4, intInRange, uriAuthority, version } from 'probo';
         const why = ipv4.why('192.0.2.256');
         console.log(JSON.stringify([ipv4('192.0.2.1'), why.reason, why.offset,
-            intInRange('64k', 1, 512n, { suffixes: ['k'] }), uriAuthority('h', { requirePort: true }), version]));
+            intInRange('64k', 1, 512n, { suffixes: ['k'] }), uriAuthority('h', { requirePort: true }), version,
+            probo.ipv4 === ipv4]));
     `], { cwd: project }).toString();
-    assert.deepEqual(JSON.parse(out), [true, 'octet-too-large', 10, true, false, manifest().version]);
+    assert.deepEqual(JSON.parse(out), [true, 'octet-too-large', 10, true, false, manifest().version, true]);
     // The wasm file is there for those who load it themselves.
     const bytes = readFileSync(join(project, 'node_modules', 'probo', 'dist', 'probo.wasm'));
     assert.ok(WebAssembly.validate(bytes));
@@ -73,7 +74,8 @@ test('the declarations type-check a program that uses every export', () => {
         const offset: number | undefined = probo.intInRange.why(text, 1, 2)?.offset;
         const size: number = probo.memoryBytes();
         const version: string = probo.version;
-        console.log(answers, reason, octet, offset, size, version);
+        const whole: boolean = probo.default.proxy('') && probo.default.intInRange('1', 0, 1);
+        console.log(answers, reason, octet, offset, size, version, whole);
         // @ts-expect-error a reason the library does not have
         const wrong: Reason = 'no-such-reason';
         // @ts-expect-error the value must be a string
