@@ -125,6 +125,20 @@ PROBO_BLOCK_READER const char *good_run(const char *p)
     }
 }
 
+// ---- Host names ------------------------------------------------------------
+
+// A host name's bytes as bit masks: bit i of word i / 64 for the byte at
+// position i, counted from `base`, which is the name's first byte or up to
+// 15 bytes before it; the bits before the name and past its end are clear.
+// Room for the 256 bytes the checks read.
+constexpr unsigned name_words = 5;
+struct name_bytes {
+    unsigned skip;  // the name's first byte is at position skip
+    uint64_t dot[name_words];
+    uint64_t hyphen[name_words];
+    uint64_t other[name_words];  // neither letter, digit, '-' nor '.'
+};
+
 #if defined(__x86_64__)
 
 // The C locale's path alphabet by byte ranges: plain bytes are
@@ -218,8 +232,38 @@ struct avx2 {
     }
 };
 
+// The bytes [text, text + n) of a name in masks, by the C locale's classes,
+// 16 at a time, counted from the block that holds the first; answers
+// whether any byte is at or above 0x80 (counted as "other").  The blocks
+// are read as good_run reads them: aligned, up to the one that holds
+// text[n], the NUL.
+PROBO_BLOCK_READER inline bool name_masks_sse2(const char *text, size_t n, name_bytes &m)
+{
+    const char *base = reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(text) & ~uintptr_t{15});
+    m = name_bytes{};
+    m.skip = static_cast<unsigned>(text - base);
+    const unsigned last = m.skip + static_cast<unsigned>(n);  // the NUL's position
+    unsigned high = 0;
+    for (unsigned at = 0; at <= last; at += 16) {
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(base + at));
+        // Only the name's bytes: from skip in the first block, before the NUL
+        // in the last.
+        const unsigned upto = last - at >= 16 ? 0xffffu : (1u << (last - at)) - 1;
+        const unsigned valid = at == 0 ? upto & (0xffffu << m.skip) : upto;
+        const unsigned d = static_cast<unsigned>(_mm_movemask_epi8(sse2::is(v, '.'))) & valid;
+        const unsigned h = static_cast<unsigned>(_mm_movemask_epi8(sse2::is(v, '-'))) & valid;
+        const unsigned a = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(sse2::in(v, '0', '9'), sse2::in(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z'))));
+        high |= static_cast<unsigned>(_mm_movemask_epi8(v)) & valid;
+        const unsigned w = at / 64, shift = at % 64;
+        m.dot[w] |= uint64_t{d} << shift;
+        m.hyphen[w] |= uint64_t{h} << shift;
+        m.other[w] |= uint64_t{~(a | d | h) & valid} << shift;
+    }
+    return high != 0;
+}
+
 #elif defined(__aarch64__)
-#include <arm_neon.h>
 
 // The table lookups of the AVX2 road, 16 bytes a block; each byte's verdict
 // is a nibble of the 64-bit mask.

@@ -62,6 +62,25 @@ private:
 // takes the table once when it starts, so a byte test in a scanning loop
 // is a load and a mask instead of a function call.  The table has an entry
 // for every unsigned byte value, which is all these tests ever see.
+// The C locale's alnum and xdigit bits of the ASCII bytes, as its
+// classification table holds them.
+struct ascii_class_bits {
+    unsigned short bits[0x80];
+};
+constexpr ascii_class_bits c_locale_ascii_of()
+{
+    ascii_class_bits t{};
+    for (unsigned c = 0; c < 0x80; ++c) {
+        const bool digit = c >= '0' && c <= '9';
+        const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+        const bool hex_letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'f';
+        t.bits[c] = static_cast<unsigned short>((digit || letter ? _ISalnum : 0) |
+                                                (digit || hex_letter ? _ISxdigit : 0));
+    }
+    return t;
+}
+constexpr ascii_class_bits c_locale_ascii = c_locale_ascii_of();
+
 class locale_classes {
 public:
     locale_classes() : table_(*__ctype_b_loc()) {}
@@ -76,8 +95,21 @@ public:
     // Either class, in one table load.
     bool lower_or_digit(unsigned char c) const { return has(c, _ISlower | _ISdigit); }
 
+    // Whether this locale gives every ASCII byte the classes of `mask`
+    // (alnum and xdigit) exactly as the C locale does: then the block roads,
+    // which know the C locale's classes, may judge ASCII bytes.  One pass
+    // over 128 table entries, which the compiler does a vector at a time.
+    bool ascii_as_in_c_locale(int mask) const
+    {
+        unsigned short differ = 0;
+        for (unsigned c = 0; c < 0x80; ++c)
+            differ = static_cast<unsigned short>(differ | ((table_[c] ^ c_locale_ascii.bits[c]) & mask));
+        return differ == 0;
+    }
+
 private:
     bool has(unsigned char c, int mask) const { return (table_[c] & mask) != 0; }
+
 
     const unsigned short *table_;
 };

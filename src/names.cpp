@@ -4,6 +4,7 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "blocks.h"
 #include "internal.h"
 
 using namespace probo;
@@ -18,6 +19,109 @@ namespace {
 constexpr size_t max_host_name = 255;
 // One label: the DNS length byte leaves six bits for the count.
 constexpr size_t max_label = 63;
+
+// The bytes of a name as masks (src/blocks.h): by blocks where the locale
+// classifies ASCII as the C locale does, each byte above 0x80 then asked
+// of the locale; byte by byte through the locale's table elsewhere.  The
+// hyphen and the dot keep their own rules even in a locale that calls them
+// alphanumeric.
+void name_masks(const locale_classes &cls, const char *text, size_t n, blocks::name_bytes &m)
+{
+#if defined(__x86_64__)
+    if (cls.ascii_as_in_c_locale(_ISalnum)) {
+        if (blocks::name_masks_sse2(text, n, m)) {
+            for (size_t i = 0; i < n; ++i) {
+                const size_t at = m.skip + i;
+                if (!is_ascii(byte_at(text + i)) && cls.alnum(byte_at(text + i)))
+                    m.other[at / 64] &= ~(uint64_t{1} << (at % 64));
+            }
+        }
+        return;
+    }
+#endif
+    m = blocks::name_bytes{};
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = byte_at(text + i);
+        const uint64_t bit = uint64_t{1} << (i % 64);
+        const bool hyphen = c == '-', dot = c == '.';
+        m.dot[i / 64] |= dot ? bit : 0;
+        m.hyphen[i / 64] |= hyphen ? bit : 0;
+        m.other[i / 64] |= !hyphen && !dot && !cls.alnum(c) ? bit : 0;
+    }
+}
+
+// The rules of a name of n bytes (n >= 1), on its masks: every rule at
+// every byte at once, and the first place where one fails is the answer's.
+// The byte before the name counts as a dot, so a name starts a label.
+template <class Report>
+int judge_host_name(Report &r, const char *text, size_t n, const blocks::name_bytes &m)
+{
+    const size_t first = m.skip, end = m.skip + n;  // positions of the name
+    // A byte that is wrong where it stands: not allowed, a second hyphen, a
+    // dot that ends an empty label or one that ends with a hyphen.
+    uint64_t dot_before = 1, hyphen_before = 0;  // for bit 0: the byte before the name
+    const uint64_t before_first = first == 0 ? 0 : uint64_t{1} << (first - 1);
+    size_t wrong = end;  // none
+    for (unsigned w = 0; w < blocks::name_words; ++w) {
+        const uint64_t dots = w == 0 ? m.dot[0] | before_first : m.dot[w];
+        const uint64_t after_dot = (dots << 1) | (w == 0 ? (first == 0 ? 1 : 0) : dot_before);
+        const uint64_t after_hyphen = (m.hyphen[w] << 1) | hyphen_before;
+        dot_before = dots >> 63;
+        hyphen_before = m.hyphen[w] >> 63;
+        const uint64_t bad = m.other[w] | (m.hyphen[w] & after_hyphen) | (m.dot[w] & (after_dot | after_hyphen));
+        // The first, without a branch on the bytes: a word with no fault
+        // and every word after the first fault leave `wrong` as it is.
+        const size_t here = 64 * w + static_cast<size_t>(__builtin_ctzll(bad | (uint64_t{1} << 63)));
+        wrong = bad != 0 && here < wrong ? here : wrong;
+    }
+    // A label of more than 63 bytes is too long from its 64th byte on.
+    size_t too_long = end;  // none
+    if (n > max_label) {
+        size_t label = first;  // first byte of the label
+        for (unsigned w = 0; w < blocks::name_words && too_long == end; ++w) {
+            for (uint64_t dots = m.dot[w]; dots != 0; dots &= dots - 1) {
+                const size_t at = 64 * w + static_cast<size_t>(__builtin_ctzll(dots));
+                if (at - label > max_label) {
+                    too_long = label + max_label;
+                    break;
+                }
+                label = at + 1;
+            }
+        }
+        if (too_long == end && end - label > max_label)
+            too_long = label + max_label;
+    }
+
+    // The last byte: no final dot, no final hyphen.
+    const size_t last = end - 1;
+    const bool ends_dot = (m.dot[last / 64] >> (last % 64)) & 1;
+    const bool ends_hyphen = (m.hyphen[last / 64] >> (last % 64)) & 1;
+    if (wrong == end && too_long == end && !ends_dot && !ends_hyphen)
+        return r.accept();
+    if (!Report::looks_further)
+        return 0;
+
+    // The earliest fault; where a byte is wrong where a label grows too
+    // long, the byte's own fault.
+    if (too_long < wrong)
+        return r.reject(PROBO_REASON_LABEL_TOO_LONG, text + (too_long - first));
+    if (wrong < end) {
+        const size_t i = wrong;
+        const auto bit = [&](const uint64_t *x, size_t at) { return (x[at / 64] >> (at % 64)) & 1; };
+        const char *at = text + (i - first);
+        if (bit(m.other, i))
+            return r.reject(PROBO_REASON_NAME_BYTE_NOT_ALLOWED, at);
+        if (bit(m.hyphen, i))
+            return r.reject(PROBO_REASON_NAME_DOUBLE_HYPHEN, at);
+        // A dot first, or after a dot: an empty label.
+        if (i == first || bit(m.dot, i - 1))
+            return r.reject(PROBO_REASON_LABEL_EMPTY, at);
+        return r.reject(PROBO_REASON_LABEL_ENDS_WITH_HYPHEN, at);
+    }
+    if (ends_dot)
+        return r.reject(PROBO_REASON_NAME_ENDS_WITH_DOT, text + n);
+    return r.reject(PROBO_REASON_LABEL_ENDS_WITH_HYPHEN, text + n);
+}
 
 template <class Report>
 int check_host_name(Report &r, const char *text)
@@ -35,49 +139,10 @@ int check_host_name(Report &r, const char *text)
     }
 
     const locale_classes cls;
-    // The hyphen and the dot keep their own rules even in a locale that
-    // calls them alphanumeric.  No real locale does, so the bulk of a name,
-    // its letters and digits, is skipped with the class test alone unless
-    // this one is such a locale.
-    const bool marks_are_alnum = cls.alnum('-') || cls.alnum('.');
-    const char *label = text;  // first byte of the label being read
-    const char *p = text;
-    for (;;) {
-        if (!marks_are_alnum) {
-            while (cls.alnum(byte_at(p)))
-                ++p;
-        } else {
-            while (cls.alnum(byte_at(p)) && *p != '-' && *p != '.')
-                ++p;
-        }
-        // A label is too long from its 64th byte on, whatever ends it.
-        if (static_cast<size_t>(p - label) > max_label)
-            return r.reject(PROBO_REASON_LABEL_TOO_LONG, label + max_label);
-        if (*p == '-') {
-            // A label may start with a hyphen; two in a row are refused,
-            // which also keeps out the "xn--" form of encoded names.
-            if (p != text && p[-1] == '-')
-                return r.reject(PROBO_REASON_NAME_DOUBLE_HYPHEN, p);
-            ++p;
-        } else if (*p == '.') {
-            // Closes a label: it must hold something and not end in '-'.
-            if (p == label)
-                return r.reject(PROBO_REASON_LABEL_EMPTY, p);
-            if (p[-1] == '-')
-                return r.reject(PROBO_REASON_LABEL_ENDS_WITH_HYPHEN, p);
-            label = ++p;
-        } else if (*p == '\0') {
-            break;
-        } else {
-            return r.reject(PROBO_REASON_NAME_BYTE_NOT_ALLOWED, p);
-        }
-    }
-    // The last label: not empty (no final dot), no final hyphen.
-    if (p == label)
-        return r.reject(PROBO_REASON_NAME_ENDS_WITH_DOT, p);
-    if (p[-1] == '-')
-        return r.reject(PROBO_REASON_LABEL_ENDS_WITH_HYPHEN, p);
-    return r.accept();
+    const size_t n = length > max_host_name ? max_host_name + 1 : length;
+    blocks::name_bytes m;
+    name_masks(cls, text, n, m);
+    return judge_host_name(r, text, n, m);
 }
 
 // ---- Integers -------------------------------------------------------------
@@ -164,10 +229,14 @@ bool some_in_range(const signed_bounds &b, bool negative, const char *low_head,
 const char *out_of_range_at(const signed_bounds &b, bool negative, const char *value,
                             const char *digits, size_t n)
 {
-    // A number in range has no more digits than the longer bound.
-    const size_t most = strlen(b.min_magnitude) + strlen(b.max_magnitude) + 1;
+    // A number in range has no more digits than the longer bound: every
+    // test of meets() asks a number to be at most as long as some bound.
+    const size_t min_digits = strlen(b.min_magnitude), max_digits = strlen(b.max_magnitude);
+    const size_t most = min_digits > max_digits ? min_digits : max_digits;
     for (size_t d = n; d >= 1; --d) {
-        const size_t longest = d == 1 && digits[0] == '0' ? 0 : most;
+        if (d > most)
+            continue;
+        const size_t longest = d == 1 && digits[0] == '0' ? 0 : most - d;
         for (size_t k = 0; k <= longest; ++k)
             if (some_in_range(b, negative, digits, digits, d, k))
                 return digits + d;
@@ -179,7 +248,9 @@ const char *out_of_range_at(const signed_bounds &b, bool negative, const char *v
 // Whether any negative number is in range, so that a '-' begins one.
 bool negative_in_range(const signed_bounds &b)
 {
-    const size_t most = strlen(b.min_magnitude) + strlen(b.max_magnitude) + 1;
+    // As in out_of_range_at: no number in range is longer than both bounds.
+    const size_t min_digits = strlen(b.min_magnitude), max_digits = strlen(b.max_magnitude);
+    const size_t most = min_digits > max_digits ? min_digits : max_digits;
     for (size_t k = 0; k < most; ++k)
         if (some_in_range(b, true, "1", "9", 1, k))
             return true;

@@ -298,23 +298,6 @@ private:
 };
 
 #if PROBO_BLOCK_ROAD
-// The block roads judge by the C locale's classes; they serve a locale
-// that classifies every ASCII byte as the C locale does, letters, digits and
-// hexadecimal digits alike (every locale glibc ships).
-bool ascii_as_in_c_locale(const locale_classes &cls)
-{
-    bool same = true;
-    for (unsigned c = 0; c < 0x80; ++c) {
-        const bool digit = c >= '0' && c <= '9';
-        const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-        const bool hex_letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'f';
-        const unsigned char b = static_cast<unsigned char>(c);
-        same &= cls.alnum(b) == (digit || letter);
-        same &= cls.xdigit(b) == (digit || hex_letter);
-    }
-    return same;
-}
-
 #if defined(__x86_64__)
 using path_road = const char *(*)(const char *);
 
@@ -412,7 +395,9 @@ bool check_path(Report &r, const char *text)
             // A long path: go on in blocks, or with a table of the path
             // alphabet made for this call, one load per byte.
 #if PROBO_BLOCK_ROAD
-            if (ascii_as_in_c_locale(cls))
+            // The roads judge by the C locale's classes; they serve a locale
+            // that classifies ASCII as it does (every locale glibc ships).
+            if (cls.ascii_as_in_c_locale(_ISalnum | _ISxdigit))
                 return check_path_in_blocks(r, cls, p);
 #endif
             path_alphabet alphabet(cls);

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Long texts read in blocks: the block roads of the path check give the
-// answers, reasons and offsets of the rules read byte by byte, wherever a
-// fault falls against the blocks, and no checker reads past the page that
-// holds a text's NUL, whatever the text's alignment.
+// Texts read in blocks: the block roads of the path and host name checks
+// give the answers, reasons and offsets of the rules read byte by byte,
+// wherever a fault falls against the blocks, and no checker reads past the
+// page that holds a text's NUL, whatever the text's alignment.
 #include <ctype.h>
+#include <stdint.h>
 #include <string.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -132,6 +133,109 @@ TEST(LongPaths, FollowALocaleThatClassifiesAsciiOtherwise)
             s[at] = static_cast<char>(b);
             expect_as_reference(s, "byte " + std::to_string(int(b)) + " at " + std::to_string(at));
         }
+}
+
+// The host name rules, one byte at a time, as a reference for names of at
+// most 255 bytes.
+verdict reference_name(const std::string &s)
+{
+    const char *t = s.c_str();
+    if (*t == '\0')
+        return {false, 0, PROBO_REASON_NAME_EMPTY};
+    size_t label = 0, p = 0;
+    for (;;) {
+        while (t[p] != '-' && t[p] != '.' && isalnum(static_cast<unsigned char>(t[p])))
+            ++p;
+        if (p - label > 63)
+            return {false, label + 63, PROBO_REASON_LABEL_TOO_LONG};
+        if (t[p] == '-') {
+            if (p != 0 && t[p - 1] == '-')
+                return {false, p, PROBO_REASON_NAME_DOUBLE_HYPHEN};
+            ++p;
+        } else if (t[p] == '.') {
+            if (p == label)
+                return {false, p, PROBO_REASON_LABEL_EMPTY};
+            if (t[p - 1] == '-')
+                return {false, p, PROBO_REASON_LABEL_ENDS_WITH_HYPHEN};
+            label = ++p;
+        } else if (t[p] == '\0') {
+            break;
+        } else {
+            return {false, p, PROBO_REASON_NAME_BYTE_NOT_ALLOWED};
+        }
+    }
+    if (p == label)
+        return {false, p, PROBO_REASON_NAME_ENDS_WITH_DOT};
+    if (t[p - 1] == '-')
+        return {false, p, PROBO_REASON_LABEL_ENDS_WITH_HYPHEN};
+    return {true, 0, PROBO_REASON_NONE};
+}
+
+// A name of n bytes, labels of 1 to 70 bytes, some of them too long.
+std::string some_name(std::mt19937 &rng, size_t n)
+{
+    static const char bytes[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-";
+    std::string s;
+    size_t label = 1 + rng() % 70;
+    while (s.size() < n) {
+        if (label-- == 0) {
+            s += '.';
+            label = 1 + rng() % 70;
+        } else {
+            s += bytes[rng() % (sizeof bytes - 1)];
+        }
+    }
+    return s;
+}
+
+// Each name at each of 16 alignments, as the checker and its twin see it.
+void expect_name_as_reference(const std::string &s, const std::string &what)
+{
+    const verdict want = reference_name(s);
+    std::vector<char> buffer(s.size() + 64);
+    for (size_t k = 0; k < 16; ++k) {
+        char *t = buffer.data() + (16 - reinterpret_cast<uintptr_t>(buffer.data()) % 16) + k;
+        memcpy(t, s.c_str(), s.size() + 1);
+        ASSERT_EQ(probo_fqdn(t), want.accepted ? 1 : 0) << what << ", alignment " << k;
+        probo_explanation why{99, PROBO_REASON_NULL_ARGUMENT};
+        ASSERT_EQ(probo_explain_fqdn(t, &why), want.accepted ? 1 : 0) << what << ", alignment " << k;
+        ASSERT_EQ(why.reason, want.reason) << what << ", alignment " << k;
+        ASSERT_EQ(why.offset, want.offset) << what << ", alignment " << k;
+    }
+}
+
+void names_agree_with_the_rules()
+{
+    std::mt19937 rng(11);
+    const unsigned char probes[] = {'.', '-', '_', ' ', 'A', '0', 0x80, 0xe9};
+    for (size_t n : {1u, 2u, 15u, 16u, 17u, 63u, 64u, 65u, 127u, 128u, 129u, 200u, 254u, 255u}) {
+        const std::string base = some_name(rng, n);
+        expect_name_as_reference(base, "unchanged, " + std::to_string(n) + " bytes");
+        for (size_t at = 0; at < n; ++at)
+            for (unsigned char b : probes) {
+                std::string s = base;
+                s[at] = static_cast<char>(b);
+                expect_name_as_reference(s, "byte " + std::to_string(int(b)) + " at " + std::to_string(at) +
+                                                " of " + std::to_string(n));
+            }
+    }
+}
+
+TEST(HostNames, AgreeWithTheRulesAtEveryAlignment) { names_agree_with_the_rules(); }
+
+TEST(HostNames, AgreeWithTheRulesInLatin1)
+{
+    PROBO_IN_LATIN1(latin1);
+    names_agree_with_the_rules();
+}
+
+// Where the hyphen is a letter, names are read byte by byte.
+TEST(HostNames, AgreeWithTheRulesWhereTheHyphenIsALetter)
+{
+    probo_test::thread_locale hyphen("probo-hyphen.ISO-8859-1");
+    if (!hyphen.ok())
+        GTEST_SKIP() << "locale probo-hyphen.ISO-8859-1 not available";
+    names_agree_with_the_rules();
 }
 
 // A copy of a text whose NUL is `shift` bytes before the end of its page,
