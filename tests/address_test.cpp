@@ -369,6 +369,13 @@ TEST(Address, ZoneFollowsTheLocale)
     EXPECT_EQ(probo_ipv6("FE80::1%eth0"), 1);
 }
 
+// A zone index is letters and digits of the locale.
+TEST(Address, ZoneRefusesAnAsciiLetterTheLocaleDoesNotClassify)
+{
+    PROBO_IN_LOCALE(noq, probo_test::noq_name);
+    expect_all(ipv6_none, "probo_ipv6", {{"fe80::1%eqh0", 0, "zone-byte-not-allowed", 9}, {"fe80::1%eth0", 1}});
+}
+
 // Groups are hexadecimal digits by byte range, not by the locale's class.
 TEST(Address, GroupsIgnoreTheLocalesHexDigits)
 {

@@ -397,12 +397,65 @@ void expect_offsets_of_the_acceptable_texts(bool bounds_in_order)
 
 TEST(Integer, OffsetsAgreeWithTheAcceptableTexts) { expect_offsets_of_the_acceptable_texts(true); }
 
+// The same for bounds taken as written, with bytes below '0' and above '9'
+// and signs alone: the acceptable texts are found by asking the checker
+// about every number of up to four digits (no longer one can pass bounds of
+// three bytes), and each rejected value is reported after its longest start
+// that one of them has.
+void expect_offsets_for_bounds_as_written(bool some_acceptable)
+{
+    const std::vector<std::string> bounds = {"", "-", "0", "-0", "5", "-5", "1/", "1:", "-1/", "-1:",
+                                             "/", ":", "5a", "\xe9", "-\xe9", "007", "99", "-99", "1"};
+    const char *const units[] = {"", "k", nullptr};
+    std::vector<std::string> values = {"", "-", "0", "00", "-0", "1/", "1:", "/", "k", "0k", "5a"};
+    for (int n = -120; n <= 120; n += 7)
+        for (const char *suffix : {"", "k", "0", "/", ":"})
+            values.push_back(std::to_string(n) + suffix);
+    for (int n : {-1000, -999, -199, -100, -19, -15, -10, 10, 15, 19, 100, 199, 999, 1000})
+        values.push_back(std::to_string(n));
+    for (const auto &min : bounds) {
+        for (const auto &max : bounds) {
+            std::vector<std::string> acceptable;
+            for (int n = -9999; n <= 9999; ++n)
+                for (const char *const *u = units; *u != nullptr; ++u) {
+                    const std::string text = std::to_string(n) + *u;
+                    if (probo_int_with_suffix(text.c_str(), min.c_str(), max.c_str(), units))
+                        acceptable.push_back(text);
+                }
+            if (acceptable.empty() == some_acceptable)
+                continue;
+            for (const auto &v : values) {
+                probo_explanation why{};
+                if (probo_explain_int_with_suffix(v.c_str(), min.c_str(), max.c_str(), units, &why))
+                    continue;
+                size_t start = 0;
+                for (const auto &a : acceptable) {
+                    size_t i = 0;
+                    while (i < v.size() && i < a.size() && v[i] == a[i])
+                        ++i;
+                    start = std::max(start, i);
+                }
+                EXPECT_EQ(why.offset, start)
+                    << '"' << v << "\" in [" << probo_test::c_literal(min) << ", "
+                    << probo_test::c_literal(max) << "], " << probo_reason_name(why.reason);
+            }
+        }
+    }
+}
+
+TEST(Integer, OffsetsAgreeWithTheAcceptableTextsForBoundsAsWritten)
+{
+    expect_offsets_for_bounds_as_written(true);
+}
+
 // Bounds in the wrong order allow no text: every offset is 0.  The twin
 // finds a longer start where the bounds' magnitudes would leave room for
 // one ("1" in [15, 12] at 1, "-5" in [-5, -6] at 1).
 TEST(Integer, DISABLED_BoundsInTheWrongOrderAllowNoStart)
 {
     expect_offsets_of_the_acceptable_texts(false);
+    // and bounds as written that no number meets: "-1" in ["-1:", "-99"] at 1
+    expect_offsets_for_bounds_as_written(false);
 }
 
 TEST(Integer, NullArguments)
@@ -511,6 +564,20 @@ void expect_marks_keep_their_rules(int mark, const char *excluded)
     EXPECT_EQ(probo_fqdn("a-b.c-d"), 1);
     const guarded buffer("--a");
     EXPECT_EQ(probo_fqdn(static_cast<const char *>(buffer) + 1), 1);
+}
+
+TEST(Locale, AnAsciiLetterTheLocaleDoesNotClassifyIsNoNameByte)
+{
+    PROBO_IN_LOCALE(noq, probo_test::noq_name);
+    ASSERT_FALSE(isalnum('q')) << "the locale was not made as tests/locales says";
+    for (const text_case &c : std::vector<text_case>{{"aqa", 0, "name-byte-not-allowed", 1},
+                                                      {"q", 0, "name-byte-not-allowed", 0},
+                                                      {"a-b.z", 1}})
+        probo_test::expect_row("probo_fqdn", probo_fqdn, probo_explain_fqdn, c);
+    for (const text_case &c : std::vector<text_case>{{"aqa", 0, "user-name-byte-not-allowed", 1},
+                                                      {"q", 0, "user-name-first-byte", 0},
+                                                      {"a_z", 1}})
+        probo_test::expect_row("probo_user_name", probo_user_name, probo_explain_user_name, c);
 }
 
 TEST(Locale, HyphenKeepsItsRulesWhereItIsALetter)

@@ -31,6 +31,8 @@ constexpr const char *hyphen_name = "probo-hyphen.ISO-8859-1";
 // Made for the tests: Latin-1 with the dot, '%', the quotes, '=', the
 // backslash, the space, 0x01 and 0x7F letters, and 0xE9 a hexadecimal digit.
 constexpr const char *marks_name = "probo-marks.ISO-8859-1";
+// Made for the tests: ASCII classes in which 'q' and 'Q' are no letters.
+constexpr const char *noq_name = "probo-noq.ISO-8859-1";
 
 // Makes a locale the calling thread's own for the life of the object.
 class thread_locale {

@@ -194,6 +194,12 @@ TEST(Twins, AnswerAsTheCheckersWhereMarksAreLetters)
     expect_every_twin_agrees();
 }
 
+TEST(Twins, AnswerAsTheCheckersWhereQIsNoLetter)
+{
+    PROBO_IN_LOCALE(noq, probo_test::noq_name);
+    expect_every_twin_agrees();
+}
+
 // The integer twins with bounds and suffix lists of every kind, not only
 // the fixed ones of the checker list.
 TEST(Twins, IntegerTwinsAnswerAsTheCheckersForAnyBounds)

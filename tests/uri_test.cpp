@@ -85,6 +85,9 @@ TEST(Authority, LengthAndPort)
         {"u:" + p600 + " @h", 0, 0, probo_test::explanation_pending},
         {"u:" + rep('p', 509) + " " + rep('p', 100) + "@h", 0, 0, probo_test::explanation_pending},
         {"u:" + rep('p', 508) + " " + rep('p', 100) + "@h", 0, 0, probo_test::explanation_pending},
+        // a screened byte at the limit is past it; one before it is reported
+        {at_limit + " " + p600, 0, 0, "authority-too-long", 511},
+        {"u:" + rep('p', 506) + "@h " + p600, 0, 0, "authority-byte-not-allowed", 510},
         {"h h" + p600, 0, 0, "authority-byte-not-allowed", 1},
         {"h_h" + p600, 0, 0, "name-byte-not-allowed", 1},
         {"h_h " + p600, 0, 0, "name-byte-not-allowed", 1},
@@ -313,9 +316,20 @@ TEST(Path, LongPathsKeepTheRules)
         {"%\xe9\xe9", 0, "escape-not-hex", 1}, {"%4\x80", 0, "escape-not-hex", 2},
         {"%%41", 0, "escape-not-hex", 1}, {"<aa", 0, "path-byte-not-allowed", 0},
         {"\x01" "aa", 0, "path-byte-not-allowed", 0},
+        // '%' and two path bytes that are no hexadecimal digits, of every
+        // kind (marks of each column of the byte table, letters past 'f')
+        {"%//", 0, "escape-not-hex", 1}, {"%!$", 0, "escape-not-hex", 1}, {"%-.", 0, "escape-not-hex", 1},
+        {"%&'", 0, "escape-not-hex", 1}, {"%()", 0, "escape-not-hex", 1}, {"%*+", 0, "escape-not-hex", 1},
+        {"%,;", 0, "escape-not-hex", 1}, {"%::", 0, "escape-not-hex", 1}, {"%==", 0, "escape-not-hex", 1},
+        {"%@@", 0, "escape-not-hex", 1}, {"%~_", 0, "escape-not-hex", 1}, {"%gG", 0, "escape-not-hex", 1},
+        {"%zZ", 0, "escape-not-hex", 1}, {"%xy", 0, "escape-not-hex", 1}, {"%Gz", 0, "escape-not-hex", 1},
+        {"%4/", 0, "escape-not-hex", 2}, {"%a:", 0, "escape-not-hex", 2}, {"%F@", 0, "escape-not-hex", 2},
+        {"%0g", 0, "escape-not-hex", 2}, {"%9G", 0, "escape-not-hex", 2}, {"%/4", 0, "escape-not-hex", 1},
     };
-    const std::vector<std::string> fine = {"%41", "%7e%7E", "%00/", "/", "~:@!$&'()*+,;=-._"};
-    for (size_t before = 248; before <= 264; ++before) {
+    const std::vector<std::string> fine = {"%41", "%7e%7E", "%00/", "/", "~:@!$&'()*+,;=-._",
+                                           "%aF%Fa%09%90", "AZaz09"};
+    // (heads of 248 to 323 bytes: every place in a block of 64)
+    for (size_t before = 248; before <= 323; ++before) {
         const std::string head = rep('a', before);
         for (const auto &f : faults_at_end)
             expect_path({head + f.text, 0, f.reason, before + f.offset});
@@ -609,6 +623,27 @@ TEST(Locale, ScreensAndEscapesHoldWhereMarksAreLetters)
             expect_path({head + path + "aaaa", 1});
         }
     }
+}
+
+// Where the locale calls an ASCII letter no letter, it is no name byte,
+// user byte or path byte there, on the long road of a path as well.
+TEST(Locale, AnAsciiLetterTheLocaleDoesNotClassifyIsRefused)
+{
+    PROBO_IN_LOCALE(noq, probo_test::noq_name);
+    ASSERT_FALSE(isalnum('q')) << "the locale was not made as tests/locales says";
+    const std::string head = rep('a', 300);
+    for (const std::string &before : {std::string("/"), head})
+        for (const std::string &after : {std::string(), std::string("aaaa")})
+            expect_path({before + "q" + after, 0, "path-byte-not-allowed", before.size()});
+    expect_path({head + "Q", 0, "path-byte-not-allowed", 300});
+    expect_path({head + "z%41", 1});
+    expect_authority({
+        {"hqh", 0, 0, "name-byte-not-allowed", 1}, {"uqu@h", 0, 0, "user-byte-not-allowed", 1},
+        {"u:pqp@h", 0, 0, "password-byte-not-allowed", 3}, {"q", 0, 0, "host-first-byte", 0},
+        {"u:p@hz:1", 1, 1},
+    });
+    probo_test::expect_row("probo_noproxy", probo_noproxy, probo_explain_noproxy,
+                           {"a,q", 0, "name-byte-not-allowed", 2});
 }
 
 }  // namespace
