@@ -280,6 +280,15 @@ export const cases = [
     // whichever comes first
     ['fqdn', 'a\0\ud800', ['nul-character', 1]],
     ['fqdn', 'a\ud800\0', ['lone-surrogate', 1]],
+    // the same in texts long enough to be read by the builtins
+    ['pathAbempty', `/${a(300)}\ud800`, ['lone-surrogate', 301]],
+    ['pathAbempty', `/${a(300)}\0\ud800`, ['nul-character', 301]],
+    ['pathAbempty', `/${a(300)}\ud800\0`, ['lone-surrogate', 301]],
+    ['uriPathAbempty', `/${a(300)}\u{1F600}\udc00`, ['lone-surrogate', 303]],
+    ['uriPathAbempty', `/${a(300)}\ude00\ud83d`, ['lone-surrogate', 301]],
+    ['noproxy', `${a(300)}\u00e9\0`, ['nul-character', 301]],
+    ['intInRange', [`5${'\u20ac'.repeat(300)}x`, 0, 9, { suffixes: ['\u20ac'.repeat(300)] }], ['suffix-not-allowed', 301]],
+    ['intInRange', [`5${'\u20ac'.repeat(300)}\0`, 0, 9, { suffixes: ['\u20ac'.repeat(300)] }], ['nul-character', 301]],
 
     // ---- Arguments that are not what a checker takes --------------------------------
     ['ipv4', [5], 'TypeError'],

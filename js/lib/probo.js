@@ -143,12 +143,15 @@ function encodeLong(text, n) {
     return true;
 }
 
-// What a text holds, in one pass: -1 when it is ASCII without NUL, -2 when
-// it is other well-formed text without NUL, else the index of its first
-// NUL or lone surrogate, with `fault` set to the reason.
+// What a text holds: -1 when it is ASCII without NUL, -2 when it is other
+// well-formed text without NUL, else the index of its first NUL or lone
+// surrogate, with `fault` set to the reason.  A short text is read in one
+// pass here, a long one by the string and regular-expression builtins.
 function survey(text) {
-    let kind = -1;
     const n = text.length;
+    if (n >= SURVEY_NATIVELY_FROM)
+        return surveyLong(text);
+    let kind = -1;
     for (let i = 0; i < n; ++i) {
         const u = text.charCodeAt(i);
         if (u < 0x80) {
@@ -174,6 +177,25 @@ function survey(text) {
     return kind;
 }
 
+const SURVEY_NATIVELY_FROM = 256;
+// With the u flag a surrogate range matches only a surrogate out of its pair.
+const LONE_SURROGATE = /[\ud800-\udfff]/u;
+const NOT_ASCII = /[^\0-\x7f]/;
+
+function surveyLong(text) {
+    const nul = text.indexOf('\0');
+    const lone = text.search(LONE_SURROGATE);
+    if (nul >= 0 && (lone < 0 || nul < lone)) {
+        fault = REASON_NUL_CHARACTER;
+        return nul;
+    }
+    if (lone >= 0) {
+        fault = REASON_LONE_SURROGATE;
+        return lone;
+    }
+    return NOT_ASCII.test(text) ? -2 : -1;
+}
+
 // The most bytes a text of this kind and length takes with its NUL: UTF-8
 // needs at most three bytes for one UTF-16 code unit.
 function room(text, kind) {
@@ -182,7 +204,7 @@ function room(text, kind) {
 
 // Writes a surveyed text at p and answers the address after its NUL.
 function put(text, kind, p, end) {
-    if (kind === -1) {
+    if (kind === -1 && text.length < ENCODE_FROM) {
         const h = heap;
         const n = text.length;
         for (let i = 0; i < n; ++i)
