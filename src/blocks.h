@@ -105,13 +105,12 @@ PROBO_BLOCK_READER const char *good_run(const char *p)
     constexpr uint64_t all = ~uint64_t{0} >> (64 - bits);
     const char *block = reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(p) & ~(W - 1));
     // The bytes before p count as plain.
-    uint64_t before = (uint64_t{1} << (static_cast<unsigned>(p - block) * B)) - 1;
+    const uint64_t before = (uint64_t{1} << (static_cast<unsigned>(p - block) * B)) - 1;
+    masks m = Road::classify(block);
+    m.path |= before;
+    m.escape &= ~before;
     uint64_t carry = 0;  // digits owed by escapes of the block before
-    for (;; block += W) {
-        masks m = Road::classify(block);
-        m.path |= before;
-        m.escape &= ~before;
-        before = 0;
+    for (;; block += W, m = Road::classify(block)) {
         const uint64_t owed = (m.escape << B) | (m.escape << (2 * B)) | carry;
         const uint64_t bad = (~m.path | (owed & ~m.hex)) & all;
         if (bad != 0) {

@@ -96,10 +96,11 @@ int judge_host_name(Report &r, const char *text, size_t n, const blocks::name_by
     const size_t last = end - 1;
     const bool ends_dot = (m.dot[last / 64] >> (last % 64)) & 1;
     const bool ends_hyphen = (m.hyphen[last / 64] >> (last % 64)) & 1;
+    // The plain checker's answer without a branch on the faults found.
+    if (!Report::looks_further)
+        return (wrong == end) & (too_long == end) & !ends_dot & !ends_hyphen;
     if (wrong == end && too_long == end && !ends_dot && !ends_hyphen)
         return r.accept();
-    if (!Report::looks_further)
-        return 0;
 
     // The earliest fault; where a byte is wrong where a label grows too
     // long, the byte's own fault.
@@ -355,6 +356,9 @@ int check_user_name(Report &r, const char *text)
     const char *p = text + 1;
     while (is_user_name_byte(cls, byte_at(p)))
         ++p;
+    // The plain checker's answer without a branch on where the name ended.
+    if (!Report::looks_further)
+        return (static_cast<size_t>(p - text) <= max_user_name) & (*p == '\0');
     if (static_cast<size_t>(p - text) > max_user_name)
         return r.reject(PROBO_REASON_USER_NAME_TOO_LONG, text + max_user_name);
     if (*p != '\0')
