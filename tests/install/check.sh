@@ -51,6 +51,27 @@ if command -v mandoc >/dev/null; then
   (cd "$prefix/share/man" && mandoc -T ascii man3/probo_explain_int_with_suffix.3) | grep -q 'octet-too-large'
 fi
 
+# Every installed file belongs to one of the Debian packages (debian/*.install
+# name what each package takes from the installed tree), so a new file
+# cannot leave the package build with a file no package holds.
+if [ -d "$source/debian" ]; then
+  patterns=$(sed -e 's|^usr/||' -e "s|lib/\${DEB_HOST_MULTIARCH}|$libdir|" -e 's|/$|/*|' \
+                 "$source"/debian/*.install)
+  unclaimed=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | while read -r file; do
+    claimed=no
+    for pattern in $patterns; do
+      # shellcheck disable=SC2254
+      case $file in $pattern) claimed=yes; break ;; esac
+    done
+    [ "$claimed" = yes ] || echo "$file"
+  done)
+  if [ -n "$unclaimed" ]; then
+    echo "installed, but in no Debian package (add them to a debian/*.install file):"
+    echo "$unclaimed"
+    exit 1
+  fi
+fi
+
 # DESTDIR puts the same tree below a staging directory.
 DESTDIR=$scratch/stage cmake --install "$build" --prefix /opt/probo >/dev/null
 test -e "$scratch/stage/opt/probo/$libdir/libprobo.so.1.2.0"
