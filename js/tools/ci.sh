@@ -12,4 +12,5 @@ npm ci --no-audit --no-fund
 npm run build
 node --test
 npm run test:browser
+echo 'benchmark, run briefly to show that it runs: two passes say nothing of speed'
 node bench/bench.mjs --passes 2
