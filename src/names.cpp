@@ -168,11 +168,21 @@ int compare_magnitude(const char *value, size_t value_digits, const char *bound)
 struct signed_bounds {
     bool min_negative, max_negative;
     const char *min_magnitude, *max_magnitude;
+    // The magnitudes' lengths, for the explaining searches (measured()).
+    size_t min_digits = 0, max_digits = 0;
 
     signed_bounds(const char *min, const char *max)
         : min_negative(min[0] == '-'), max_negative(max[0] == '-'),
           min_magnitude(min + (min_negative ? 1 : 0)), max_magnitude(max + (max_negative ? 1 : 0))
     {
+    }
+
+    signed_bounds measured() const
+    {
+        signed_bounds m = *this;
+        m.min_digits = strlen(min_magnitude);
+        m.max_digits = strlen(max_magnitude);
+        return m;
     }
 
     // Whether some number whose magnitude lies between `low` and `high`
@@ -199,9 +209,8 @@ struct signed_bounds {
 
 // Orders the digit string made of head[0, d) and then k copies of `fill`
 // against a bound's magnitude, as compare_magnitude orders digit strings.
-int compare_filled(const char *head, size_t d, char fill, size_t k, const char *bound)
+int compare_filled(const char *head, size_t d, char fill, size_t k, const char *bound, size_t bound_digits)
 {
-    const size_t bound_digits = strlen(bound);
     if (d + k != bound_digits)
         return d + k < bound_digits ? -1 : 1;
     const int start = strncmp(head, bound, d);
@@ -218,8 +227,12 @@ int compare_filled(const char *head, size_t d, char fill, size_t k, const char *
 bool some_in_range(const signed_bounds &b, bool negative, const char *low_head,
                    const char *high_head, size_t d, size_t k)
 {
-    auto low = [&](const char *bound) { return compare_filled(low_head, d, '0', k, bound); };
-    auto high = [&](const char *bound) { return compare_filled(high_head, d, '9', k, bound); };
+    // The bounds' lengths, measured once for the many calls a search makes.
+    const auto digits_of = [&](const char *bound) {
+        return bound == b.min_magnitude ? b.min_digits : b.max_digits;
+    };
+    auto low = [&](const char *bound) { return compare_filled(low_head, d, '0', k, bound, digits_of(bound)); };
+    auto high = [&](const char *bound) { return compare_filled(high_head, d, '9', k, bound, digits_of(bound)); };
     return b.meets(negative, low, high);
 }
 
@@ -227,13 +240,13 @@ bool some_in_range(const signed_bounds &b, bool negative, const char *low_head,
 // just after the longest run of its first digits that some number in range
 // starts with, or where the digits start when none does.  The digits are digits[0, n); a
 // leading 0 is a whole number and starts no longer one.
-const char *out_of_range_at(const signed_bounds &b, bool negative, const char *value,
+const char *out_of_range_at(const signed_bounds &unmeasured, bool negative, const char *value,
                             const char *digits, size_t n)
 {
+    const signed_bounds b = unmeasured.measured();
     // A number in range has no more digits than the longer bound: every
     // test of meets() asks a number to be at most as long as some bound.
-    const size_t min_digits = strlen(b.min_magnitude), max_digits = strlen(b.max_magnitude);
-    const size_t most = min_digits > max_digits ? min_digits : max_digits;
+    const size_t most = b.min_digits > b.max_digits ? b.min_digits : b.max_digits;
     for (size_t d = n; d >= 1; --d) {
         if (d > most)
             continue;
@@ -247,11 +260,11 @@ const char *out_of_range_at(const signed_bounds &b, bool negative, const char *v
 }
 
 // Whether any negative number is in range, so that a '-' begins one.
-bool negative_in_range(const signed_bounds &b)
+bool negative_in_range(const signed_bounds &unmeasured)
 {
+    const signed_bounds b = unmeasured.measured();
     // As in out_of_range_at: no number in range is longer than both bounds.
-    const size_t min_digits = strlen(b.min_magnitude), max_digits = strlen(b.max_magnitude);
-    const size_t most = min_digits > max_digits ? min_digits : max_digits;
+    const size_t most = b.min_digits > b.max_digits ? b.min_digits : b.max_digits;
     for (size_t k = 0; k < most; ++k)
         if (some_in_range(b, true, "1", "9", 1, k))
             return true;
