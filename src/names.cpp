@@ -168,107 +168,153 @@ int compare_magnitude(const char *value, size_t value_digits, const char *bound)
 struct signed_bounds {
     bool min_negative, max_negative;
     const char *min_magnitude, *max_magnitude;
-    // The magnitudes' lengths, for the explaining searches (measured()).
-    size_t min_digits = 0, max_digits = 0;
-
     signed_bounds(const char *min, const char *max)
         : min_negative(min[0] == '-'), max_negative(max[0] == '-'),
           min_magnitude(min + (min_negative ? 1 : 0)), max_magnitude(max + (max_negative ? 1 : 0))
     {
     }
 
-    signed_bounds measured() const
-    {
-        signed_bounds m = *this;
-        m.min_digits = strlen(min_magnitude);
-        m.max_digits = strlen(max_magnitude);
-        return m;
-    }
-
-    // Whether some number whose magnitude lies between `low` and `high`
-    // (each compared to a bound's magnitude by `order`) is in range; with
-    // low == high, whether that one number is.
-    template <class Low, class High>
-    bool meets(bool negative, Low order_low, High order_high) const
+    // Whether the number whose magnitude `order` compares with a bound's
+    // magnitude is in range.
+    template <class Order>
+    bool meets(bool negative, Order order) const
     {
         // For negative numbers the larger magnitude is the smaller number.
         if (!negative) {
             if (max_negative)
                 return false;
             if (min_negative)
-                return order_low(max_magnitude) <= 0;
-            return order_low(max_magnitude) <= 0 && order_high(min_magnitude) >= 0;
+                return order(max_magnitude) <= 0;
+            return order(max_magnitude) <= 0 && order(min_magnitude) >= 0;
         }
         if (!min_negative)
             return false;
         if (!max_negative)
-            return order_low(min_magnitude) <= 0;
-        return order_low(min_magnitude) <= 0 && order_high(max_magnitude) >= 0;
+            return order(min_magnitude) <= 0;
+        return order(min_magnitude) <= 0 && order(max_magnitude) >= 0;
     }
 };
 
-// Orders the digit string made of head[0, d) and then k copies of `fill`
-// against a bound's magnitude, as compare_magnitude orders digit strings.
-int compare_filled(const char *head, size_t d, char fill, size_t k, const char *bound, size_t bound_digits)
+// ---- Explaining a number out of range ----------------------------------------
+// Which beginnings numbers in range have.  Magnitudes are ordered as
+// compare_magnitude orders them (by length, then byte by byte), whatever the
+// bounds hold, so these searches agree with the range test itself.
+
+// A bound's magnitude with its length, or none.
+struct magnitude_bound {
+    const char *text;  // null: no bound on this side
+    size_t digits;
+};
+
+// Whether some magnitude of `length` digits that starts with head[0, d)
+// (the rest any digits) is at least `low` and at most `high`.
+bool some_between(const char *head, size_t d, size_t length, magnitude_bound low,
+                  magnitude_bound high)
 {
-    if (d + k != bound_digits)
-        return d + k < bound_digits ? -1 : 1;
-    const int start = strncmp(head, bound, d);
-    if (start != 0)
-        return start;
-    for (size_t i = d; i < bound_digits; ++i)
-        if (fill != bound[i])
-            return static_cast<unsigned char>(fill) < static_cast<unsigned char>(bound[i]) ? -1 : 1;
-    return 0;
+    // The least such magnitude that is at least `low`, as a function of the
+    // position: head, then low's own bytes up to `from`, then `bump` at
+    // `from` (when set), then zeros.
+    size_t from = d;        // low's bytes are kept before this position
+    char bump = '\0';       // the byte at `from`, if not a zero
+    if (low.text != nullptr && low.digits > length)
+        return false;
+    if (low.text != nullptr && low.digits == length) {
+        const int start = strncmp(head, low.text, d);
+        if (start < 0)
+            return false;
+        if (start == 0) {
+            // Follow low while its bytes are digits; a byte below '0' is
+            // passed by a '0', one above '9' by raising a digit before it.
+            size_t j = d;
+            while (j < length && is_ascii_digit(byte_at(low.text + j)))
+                ++j;
+            from = j;
+            if (j < length && byte_at(low.text + j) > '9') {
+                size_t i = j;
+                while (i > d && low.text[i - 1] == '9')
+                    --i;
+                if (i == d)
+                    return false;
+                from = i - 1;
+                bump = static_cast<char>(low.text[i - 1] + 1);
+            }
+        }
+    }
+    const auto least = [&](size_t i) -> unsigned char {
+        if (i < d)
+            return byte_at(head + i);
+        if (i < from)
+            return byte_at(low.text + i);
+        return i == from && bump != '\0' ? static_cast<unsigned char>(bump) : '0';
+    };
+    if (high.text == nullptr || high.digits > length)
+        return true;
+    if (high.digits < length)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+        if (least(i) != byte_at(high.text + i))
+            return least(i) < byte_at(high.text + i);
+    return true;
 }
 
-// Whether some number in range has a magnitude of head[0, d) followed by
-// any k more digits: the least of them has zeros there, the greatest nines.
-bool some_in_range(const signed_bounds &b, bool negative, const char *low_head,
-                   const char *high_head, size_t d, size_t k)
+// Whether some number in range, on the side of zero that `negative` says,
+// has `length` digits and starts with head[0, d).
+bool some_in_range(const signed_bounds &b, bool negative, const char *head, size_t d,
+                   size_t length, size_t min_digits, size_t max_digits)
 {
-    // The bounds' lengths, measured once for the many calls a search makes.
-    const auto digits_of = [&](const char *bound) {
-        return bound == b.min_magnitude ? b.min_digits : b.max_digits;
-    };
-    auto low = [&](const char *bound) { return compare_filled(low_head, d, '0', k, bound, digits_of(bound)); };
-    auto high = [&](const char *bound) { return compare_filled(high_head, d, '9', k, bound, digits_of(bound)); };
-    return b.meets(negative, low, high);
+    const magnitude_bound min{b.min_magnitude, min_digits}, max{b.max_magnitude, max_digits};
+    const magnitude_bound none{nullptr, 0};
+    // For negative numbers the larger magnitude is the smaller number.
+    if (!negative)
+        return !b.max_negative && some_between(head, d, length, b.min_negative ? none : min, max);
+    return b.min_negative && some_between(head, d, length, b.max_negative ? max : none, min);
+}
+
+// The lengths worth trying for a number that starts with d digits: a
+// lower bound of L digits rules out shorter numbers, and beyond L + 1 digits
+// a longer number only moves further from the upper bound.
+struct lengths_to_try {
+    size_t first, last;
+    lengths_to_try(const signed_bounds &b, bool negative, size_t d, size_t min_digits,
+                   size_t max_digits)
+    {
+        const bool low = negative ? b.max_negative : !b.min_negative;
+        const size_t low_digits = !low ? 0 : negative ? max_digits : min_digits;
+        first = d > low_digits ? d : low_digits;
+        last = first == low_digits ? first + 1 : first;
+    }
+};
+
+// Whether any negative number is in range, so that a '-' begins one.
+bool negative_in_range(const signed_bounds &b)
+{
+    const size_t min_digits = strlen(b.min_magnitude), max_digits = strlen(b.max_magnitude);
+    const lengths_to_try lengths(b, true, 1, min_digits, max_digits);
+    for (char first = '1'; first <= '9'; ++first)
+        for (size_t length = lengths.first; length <= lengths.last; ++length)
+            if (some_in_range(b, true, &first, 1, length, min_digits, max_digits))
+                return true;
+    return false;
 }
 
 // Where a number out of range stops being the beginning of one in range:
 // just after the longest run of its first digits that some number in range
-// starts with, or where the digits start when none does.  The digits are digits[0, n); a
-// leading 0 is a whole number and starts no longer one.
-const char *out_of_range_at(const signed_bounds &unmeasured, bool negative, const char *value,
+// starts with, or where the digits start when none does.  The digits are
+// digits[0, n); a leading 0 is a whole number and starts no longer one.
+const char *out_of_range_at(const signed_bounds &b, bool negative, const char *value,
                             const char *digits, size_t n)
 {
-    const signed_bounds b = unmeasured.measured();
-    // A number in range has no more digits than the longer bound: every
-    // test of meets() asks a number to be at most as long as some bound.
-    const size_t most = b.min_digits > b.max_digits ? b.min_digits : b.max_digits;
-    for (size_t d = n; d >= 1; --d) {
-        if (d > most)
-            continue;
-        const size_t longest = d == 1 && digits[0] == '0' ? 0 : most - d;
-        for (size_t k = 0; k <= longest; ++k)
-            if (some_in_range(b, negative, digits, digits, d, k))
+    const size_t min_digits = strlen(b.min_magnitude), max_digits = strlen(b.max_magnitude);
+    // No number in range is longer than both bounds.
+    const size_t most = min_digits > max_digits ? min_digits : max_digits;
+    for (size_t d = n < most ? n : most; d >= 1; --d) {
+        const lengths_to_try lengths(b, negative, d, min_digits, max_digits);
+        const size_t last = d == 1 && digits[0] == '0' ? 1 : lengths.last;
+        for (size_t length = lengths.first; length <= last; ++length)
+            if (some_in_range(b, negative, digits, d, length, min_digits, max_digits))
                 return digits + d;
     }
-    // The caller has seen that the sign, if any, is a good beginning.
-    return negative ? digits : value;
-}
-
-// Whether any negative number is in range, so that a '-' begins one.
-bool negative_in_range(const signed_bounds &unmeasured)
-{
-    const signed_bounds b = unmeasured.measured();
-    // As in out_of_range_at: no number in range is longer than both bounds.
-    const size_t most = b.min_digits > b.max_digits ? b.min_digits : b.max_digits;
-    for (size_t k = 0; k < most; ++k)
-        if (some_in_range(b, true, "1", "9", 1, k))
-            return true;
-    return false;
+    return negative && negative_in_range(b) ? digits : value;
 }
 
 // value [sign] digits suffix, lower and upper bounds as decimal strings, and
@@ -287,20 +333,22 @@ int check_int_range(Report &r, const char *value, const char *min, const char *m
     const bool negative = value[0] == '-';
     const char *digits = value + (negative ? 1 : 0);
     const signed_bounds bounds(min, max);
-    // No negative number is in range unless the lower bound is negative too
-    // (and, as the twins find out, not always then).
-    if (negative && (!bounds.min_negative ||
-                     (Report::looks_further && !negative_in_range(bounds))))
+    // No negative number is in range unless the lower bound is negative too.
+    if (negative && !bounds.min_negative)
         return r.reject(PROBO_REASON_NUMBER_TOO_SMALL, value);
 
     // Digit run.  A leading '0' is the whole number ("0"), so "007" is the
     // number 0 with the suffix "07"; a negative number never starts with 0.
     size_t n = 1;
     if (negative || byte_at(digits) != '0') {
-        if (!is_ascii_nonzero_digit(byte_at(digits)))
+        if (!is_ascii_nonzero_digit(byte_at(digits))) {
+            if (!Report::looks_further)
+                return 0;
+            // Explained there, unless even the sign begins no number in range.
             return r.reject(*digits == '0' ? PROBO_REASON_NUMBER_LEADING_ZERO
                                            : PROBO_REASON_NUMBER_MISSING,
-                            digits);
+                            negative && !negative_in_range(bounds) ? value : digits);
+        }
         while (is_ascii_digit(byte_at(digits + n)))
             ++n;
     }
@@ -308,7 +356,7 @@ int check_int_range(Report &r, const char *value, const char *min, const char *m
 
     // Range, on magnitudes.
     auto order = [&](const char *bound) { return compare_magnitude(digits, n, bound); };
-    if (!bounds.meets(negative, order, order)) {
+    if (!bounds.meets(negative, order)) {
         if (!Report::looks_further)
             return 0;
         const bool too_small =

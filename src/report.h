@@ -59,7 +59,7 @@ public:
     template <size_t Limit>
     class bounded {
     public:
-        explicit constexpr bounded(const char *text) : text_(text) {}
+        explicit constexpr bounded(const char *text, char = '\0') : text_(text) {}
         constexpr const char *data() const { return text_; }
 
     private:
@@ -165,14 +165,21 @@ public:
     // its first Limit + 1 bytes matter: they are read from a copy on the
     // stack, and the work stays bounded whatever the caller passed.  The
     // copy starts where the text does, so offsets are the same in both.
+    // A `separator` that the whole text holds only past the limit (the '@'
+    // of an authority) is kept, as the copy's last byte: how the text is
+    // read before the limit may hang on it, and nothing from the limit on
+    // is reported but the limit.
     template <size_t Limit>
     class bounded {
     public:
-        explicit bounded(const char *text) : text_(text)
+        explicit bounded(const char *text, char separator = '\0') : text_(text)
         {
             if (text != nullptr && strnlen(text, Limit + 1) > Limit) {
                 memcpy(head_, text, Limit + 1);
                 head_[Limit + 1] = '\0';
+                if (separator != '\0' && memchr(head_, separator, Limit + 1) == nullptr &&
+                    strchr(text + Limit + 1, separator) != nullptr)
+                    head_[Limit] = separator;
                 text_ = head_;
             }
         }

@@ -581,7 +581,8 @@ int check_noproxy(Report &r, const char *text)
 
 PROBO_EXPORT int PROBO_CHECKER(uri_authority)(const char *text, bool require_port PROBO_WHY)
 {
-    const report::bounded<max_authority> bounded(text);
+    // Only the first '@' separates, wherever it stands.
+    const report::bounded<max_authority> bounded(text, '@');
     report r(bounded.data());
     return r.finish(check_authority(r, bounded.data(), require_port) PROBO_WHY_ARG);
 }

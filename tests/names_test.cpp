@@ -236,8 +236,8 @@ TEST(Integer, SignTable)
         {"-9", "-10", "-10", 0, "number-too-large", 1}, {"-10", "-10", "-10", 1},
         // an empty range
         {"5", "10", "1", 0, "number-too-small", 0}, {"-5", "-1", "-10", 0, "number-too-small", 0},
-        {"-5", "-5", "-6", 0, "number-too-large", probo_test::offset_pending},
-        {"1", "15", "12", 0, "number-too-small", probo_test::offset_pending},
+        {"-5", "-5", "-6", 0, "number-too-large", 0},
+        {"1", "15", "12", 0, "number-too-small", 0},
         {"5", "5", "4", 0, "number-too-large", 0}, {"3", "5", "-1", 0, "number-too-large", 0},
         // negative forms that are no number
         {"-0", "-5", "5", 0, "number-leading-zero", 1},
@@ -273,7 +273,7 @@ TEST(Integer, LongNumbersAndBoundsAsWritten)
         {"", "", "a", 0, "number-missing", 0}, {"0", "\xe9", "a", 0, "number-too-small", 0},
         {"4", "", "\xe9", 1}, {"9", "0", "\xe9", 1},
         {"5", "a", "9", 0, "number-too-small", 0}, {"5", "0", "a", 1}, {"-5", "-\xe9", "0", 1},
-        {"-5", "-9", "-\xe9", 0, "number-too-small", 0},
+        {"-5", "-9", "-\xe9", 0, "number-too-large", 0},
     };
     for (const auto &c : cases)
         expect_int(c);
@@ -448,10 +448,10 @@ TEST(Integer, OffsetsAgreeWithTheAcceptableTextsForBoundsAsWritten)
     expect_offsets_for_bounds_as_written(true);
 }
 
-// Bounds in the wrong order allow no text: every offset is 0.  The twin
-// finds a longer start where the bounds' magnitudes would leave room for
-// one ("1" in [15, 12] at 1, "-5" in [-5, -6] at 1).
-TEST(Integer, DISABLED_BoundsInTheWrongOrderAllowNoStart)
+// Bounds in the wrong order allow no text: every offset is 0, even where
+// the bounds' magnitudes would seem to leave room for a start ("1" in
+// [15, 12], "-5" in [-5, -6]).
+TEST(Integer, BoundsInTheWrongOrderAllowNoStart)
 {
     expect_offsets_of_the_acceptable_texts(false);
     // and bounds as written that no number meets: "-1" in ["-1:", "-99"] at 1

@@ -81,10 +81,11 @@ TEST(Authority, LengthAndPort)
     expect_authority({
         {at_limit, 1, 0},
         {"u:" + rep('p', 508) + "@h", 0, 0, "authority-too-long", 511},
-        // (the '@' after the limit: see Authority.DISABLED_AnAtAfterTheLimitStillSeparates)
-        {"u:" + p600 + " @h", 0, 0, probo_test::explanation_pending},
-        {"u:" + rep('p', 509) + " " + rep('p', 100) + "@h", 0, 0, probo_test::explanation_pending},
-        {"u:" + rep('p', 508) + " " + rep('p', 100) + "@h", 0, 0, probo_test::explanation_pending},
+        // an '@' past the limit still makes what stands before it user
+        // information: nothing before the limit is wrong in "u:ppp...@h"
+        {"u:" + p600 + " @h", 0, 0, "authority-too-long", 511},
+        {"u:" + rep('p', 509) + " " + rep('p', 100) + "@h", 0, 0, "authority-too-long", 511},
+        {"u:" + rep('p', 508) + " " + rep('p', 100) + "@h", 0, 0, "authority-byte-not-allowed", 510},
         // a screened byte at the limit is past it; one before it is reported
         {at_limit + " " + p600, 0, 0, "authority-too-long", 511},
         {"u:" + rep('p', 506) + "@h " + p600, 0, 0, "authority-byte-not-allowed", 510},
@@ -92,26 +93,8 @@ TEST(Authority, LengthAndPort)
         {"h_h" + p600, 0, 0, "name-byte-not-allowed", 1},
         {"h_h " + p600, 0, 0, "name-byte-not-allowed", 1},
         {rep('a', 100000), 0, 0, "label-too-long", 63},
-        {"u:$" + p600 + "@h", 0, 0, probo_test::explanation_pending},
-    });
-}
-
-// An authority over the limit whose '@' lies beyond the limit is still read
-// as user information and host: nothing before the limit is wrong in
-// "u:ppp...@h", so it is reported at the limit.  The twin reads only the
-// first 512 bytes today, finds no '@' there and reports the password as a
-// port; the rows above check the answers.
-TEST(Authority, DISABLED_AnAtAfterTheLimitStillSeparates)
-{
-    const std::string p600 = rep('p', 600);
-    expect_authority({
-        {"u:" + p600 + " @h", 0, 0, "authority-too-long", 511},
-        {"u:" + rep('p', 509) + " " + rep('p', 100) + "@h", 0, 0, "authority-too-long", 511},
-        {"u:" + rep('p', 508) + " " + rep('p', 100) + "@h", 0, 0, "authority-byte-not-allowed", 510},
         {"u:$" + p600 + "@h", 0, 0, "password-byte-not-allowed", 2},
     });
-    probo_test::expect_row("probo_proxy", probo_proxy, probo_explain_proxy,
-                           {"http://u:" + p600 + "@h:80", 0, "proxy-too-long", 511});
 }
 
 TEST(Authority, ScreenedOutBytes)
@@ -441,7 +424,7 @@ TEST(Proxy, LengthLimit)
     for (const text_case &c : std::vector<text_case>{
              {at_limit, 1},
              {"http://u:" + rep('p', 498) + "@h:80", 0, "proxy-too-long", 511},
-             {"http://u:" + rep('p', 600) + "@h:80", 0, probo_test::explanation_pending},
+             {"http://u:" + rep('p', 600) + "@h:80", 0, "proxy-too-long", 511},
              {"http://h_" + rep('p', 600), 0, "name-byte-not-allowed", 8},
              {"ftp://" + rep('p', 600), 0, "scheme-not-supported", 0},
          })
