@@ -210,12 +210,15 @@ private:
     probo_reason cap_reason_ = PROBO_REASON_NONE;
     const char *floor_ = nullptr;
 
-    probo_explanation sub_{};
-    bool last_ok_ = true;
-    probo_reason last_reason_ = PROBO_REASON_NONE;
-    const char *last_at_ = nullptr;
-    probo_reason best_reason_ = PROBO_REASON_NONE;
-    const char *best_at_ = nullptr;
+    // What a composite asks: written by the callee and take() before any
+    // read, and begin_choice() before keep_furthest(), so the checkers that
+    // ask nothing pay nothing for them.
+    probo_explanation sub_;
+    bool last_ok_;
+    probo_reason last_reason_;
+    const char *last_at_;
+    probo_reason best_reason_;
+    const char *best_at_;
 };
 
 }  // namespace PROBO_BUILD
