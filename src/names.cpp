@@ -319,9 +319,12 @@ const char *out_of_range_at(const signed_bounds &b, bool negative, const char *v
 
 // value [sign] digits suffix, lower and upper bounds as decimal strings, and
 // a null-terminated list of the suffixes allowed after the digits.
+// Inlined into each export: against a check this short, a call and the
+// split GCC would make of it cost the twin most of its budget.
 template <class Report>
-int check_int_range(Report &r, const char *value, const char *min, const char *max,
-                    const char *const *suffixes)
+__attribute__((always_inline)) inline int check_int_range(Report &r, const char *value,
+                                                          const char *min, const char *max,
+                                                          const char *const *suffixes)
 {
     if (value == nullptr || min == nullptr || max == nullptr || suffixes == nullptr)
         return r.reject(PROBO_REASON_NULL_ARGUMENT, value);
