@@ -405,7 +405,8 @@ TEST(Integer, OffsetsAgreeWithTheAcceptableTexts) { expect_offsets_of_the_accept
 void expect_offsets_for_bounds_as_written(bool some_acceptable)
 {
     const std::vector<std::string> bounds = {"", "-", "0", "-0", "5", "-5", "1/", "1:", "-1/", "-1:",
-                                             "/", ":", "5a", "\xe9", "-\xe9", "007", "99", "-99", "1"};
+                                             "/", ":", "5a", "\xe9", "-\xe9", "007", "99", "-99", "1",
+                                             "10/", "19:", "-10/", "-19:", "1/0", "9:"};
     const char *const units[] = {"", "k", nullptr};
     std::vector<std::string> values = {"", "-", "0", "00", "-0", "1/", "1:", "/", "k", "0k", "5a"};
     for (int n = -120; n <= 120; n += 7)

@@ -324,6 +324,18 @@ TEST(Path, LongPathsKeepTheRules)
             expect_path({head + f + "aaaaaaa", 1});
         expect_path({head, 1});
     }
+    // A text sits at the end of its page, so what follows a fault decides
+    // where in a block it falls: every length of what follows, up to more
+    // than a block, so that the fault falls at every place and the end
+    // comes in the same block or a later one.
+    const std::string head = rep('a', 300);
+    for (size_t after = 0; after <= 140; ++after) {
+        const std::string tail = rep('b', after);
+        for (const auto &f : faults_inside)
+            expect_path({head + f.text + tail, 0, f.reason, 300 + f.offset});
+        expect_path({head + "%41" + tail, 1});
+        expect_path({head + tail + "%4", 0, "escape-truncated", 300 + after + 2});
+    }
 }
 
 TEST(Path, NoLengthLimitAndNull)
@@ -601,6 +613,8 @@ TEST(Locale, ScreensAndEscapesHoldWhereMarksAreLetters)
             expect_path({head + c.path, 0, c.alone, head.size() + c.at});
             expect_path({head + c.path + "zzzz", 0, c.followed, head.size() + c.at});
         }
+        for (const std::string path : {"\xff", "\x80", "\xe9"})
+            expect_path({head + path + "aaaa", 0, "path-byte-not-allowed", head.size()});
         for (const std::string path : {"/%41", "/\x01", "/\x7f", "/a\x01\x7f" "b"}) {
             expect_path({head + path, 1});
             expect_path({head + path + "aaaa", 1});
