@@ -253,6 +253,28 @@ int reject_escape(Report &r, const locale_classes &cls, const char *p)
     return r.reject(*bad == '\0' ? PROBO_REASON_ESCAPE_TRUNCATED : PROBO_REASON_ESCAPE_NOT_HEX, bad);
 }
 
+// One step of the path rule at p: past a plain byte or an escape, answering
+// path_goes_on, or the verdict at the end of the text or at a fault.
+constexpr int path_goes_on = -1;
+
+template <class Report>
+int path_step(Report &r, const locale_classes &cls, const char *&p)
+{
+    const unsigned char c = byte_at(p);
+    if (c == '\0')
+        return r.accept();
+    if (c == '%') {
+        if (!is_escape(cls, p))
+            return reject_escape(r, cls, p);
+        p += 3;
+    } else if (is_plain_path_byte(cls, c)) {
+        ++p;
+    } else {
+        return r.reject(PROBO_REASON_PATH_BYTE_NOT_ALLOWED, p);
+    }
+    return path_goes_on;
+}
+
 // Past this many bytes a path is checked in blocks (src/blocks.h), or, in a
 // locale that classifies ASCII otherwise or on a processor without a block
 // road, with a table made for the call: setting up either costs about as
@@ -366,20 +388,9 @@ template <class Report>
 bool check_path_in_blocks(Report &r, const locale_classes &cls, const char *p)
 {
     p = path_run(p);
-    for (;;) {
-        const unsigned char c = byte_at(p);
-        if (c == '\0')
-            return r.accept();
-        if (c == '%') {
-            if (!is_escape(cls, p))
-                return reject_escape(r, cls, p);
-            p += 3;
-        } else if (is_plain_path_byte(cls, c)) {
-            ++p;
-        } else {
-            return r.reject(PROBO_REASON_PATH_BYTE_NOT_ALLOWED, p);
-        }
-    }
+    for (;;)
+        if (const int verdict = path_step(r, cls, p); verdict != path_goes_on)
+            return verdict != 0;
 }
 #endif
 
@@ -403,18 +414,8 @@ bool check_path(Report &r, const char *text)
             path_alphabet alphabet(cls);
             return alphabet.accepts(r, p);
         }
-        const unsigned char c = byte_at(p);
-        if (c == '\0')
-            return r.accept();
-        if (c == '%') {
-            if (!is_escape(cls, p))
-                return reject_escape(r, cls, p);
-            p += 3;
-        } else if (is_plain_path_byte(cls, c)) {
-            ++p;
-        } else {
-            return r.reject(PROBO_REASON_PATH_BYTE_NOT_ALLOWED, p);
-        }
+        if (const int verdict = path_step(r, cls, p); verdict != path_goes_on)
+            return verdict != 0;
     }
 }
 
