@@ -29,9 +29,9 @@ before(() => {
 
 after(() => rmSync(scratch, { recursive: true, force: true }));
 
-test('the tarball holds the module, the wasm, the declarations and the README', () => {
+test('the tarball holds the module, the wasm, the declarations, the README and the licence', () => {
     const files = packed.files.map((f) => f.path).sort();
-    assert.deepEqual(files, ['README.md', 'dist/probo.d.ts', 'dist/probo.js', 'dist/probo.wasm', 'package.json']);
+    assert.deepEqual(files, ['LICENSE', 'README.md', 'dist/probo.d.ts', 'dist/probo.js', 'dist/probo.wasm', 'package.json']);
     const wasm = packed.files.find((f) => f.path === 'dist/probo.wasm');
     assert.ok(wasm.size < 64 * 1024, `probo.wasm is ${wasm.size} bytes`);
     const manifest = JSON.parse(readFileSync(join(pkg, 'package.json'), 'utf8'));
