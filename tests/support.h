@@ -153,13 +153,6 @@ private:
     size_t size_ = 0;
 };
 
-// The offset of a row whose offset is in dispute: its answer and reason
-// are checked where it stands, its offset by a disabled test that says
-// what it should be.
-constexpr size_t offset_pending = static_cast<size_t>(-1);
-// The same for a row whose reason and offset are both in dispute.
-constexpr const char explanation_pending[] = "(pending)";
-
 // A byte string as it reads in C source, for messages.
 inline std::string c_literal(const std::string &text)
 {
@@ -217,8 +210,6 @@ inline probo_explanation expect_twin_agrees(const char *name, twin_fn twin, cons
 inline void expect_explained(const char *name, const probo_explanation &why,
                              const std::string &text, const char *reason, size_t offset)
 {
-    if (reason == explanation_pending)
-        return;
     const char *got = probo_reason_name(why.reason);
     if (got == nullptr)
         got = "(none)";
@@ -227,7 +218,7 @@ inline void expect_explained(const char *name, const probo_explanation &why,
                       << got << " at " << why.offset;
         return;
     }
-    EXPECT_TRUE(strcmp(got, reason) == 0 && (why.offset == offset || offset == offset_pending))
+    EXPECT_TRUE(strcmp(got, reason) == 0 && why.offset == offset)
         << name << "(" << c_literal(text) << "): rejected as " << got << " at " << why.offset
         << ", expected as " << reason << " at " << offset;
 }

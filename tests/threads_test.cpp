@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Many threads at once, each under its own locale: every thread must get the
-// answers of its own locale, call after call.
+// answers of its own locale, call after call, and the same explanations.
 #include <probo.h>
+#include <probo-explain.h>
 
 #include <atomic>
 #include <string>
@@ -20,14 +21,20 @@ const std::vector<std::string> texts = {
     "1.2.3.4/8", "root", "localhost,.example.com",
 };
 
-using answers = std::vector<int>;
+// Each checker's answer, then its twin's answer, reason and offset.
+using answers = std::vector<size_t>;
 
 answers answers_now()
 {
     answers result;
     for (const auto &c : probo_test::all_checkers())
-        for (const auto &t : texts)
-            result.push_back(c.check(t.c_str()));
+        for (const auto &t : texts) {
+            probo_explanation why{};
+            result.push_back(static_cast<size_t>(c.check(t.c_str())));
+            result.push_back(static_cast<size_t>(c.twin(t.c_str(), &why)));
+            result.push_back(static_cast<size_t>(why.reason));
+            result.push_back(why.offset);
+        }
     return result;
 }
 
