@@ -47,38 +47,39 @@ struct masks {
     uint64_t hex;     // an ASCII hexadecimal digit
 };
 
-// The path bytes in the C locale as the table lookups of the AVX2 and NEON
-// roads take them.  A byte's low nibble picks a byte of bits from by_low,
-// its high nibble one from by_high, and the two share a bit when the byte
-// is in a set: bit h (2 to 7) for the path bytes, letters, digits, marks and
-// '%', whose high nibble is h; bit 0 for the digits, whose high nibble is 3;
-// bit 1 for the letters 'A' to 'F' and 'a' to 'f', whose high nibbles are 4
-// and 6.  The control bytes, high nibbles 0 and 1, are in no set, and the
-// bytes at or above 0x80 pick no bit at all.
+// The path bytes in the C locale as the table lookups of the SSSE3, AVX2
+// and NEON roads take them.  A byte's low nibble picks a byte of bits from
+// by_low, its high nibble one from by_high, and the two share a bit when the
+// byte is in a set: bit h - 2 (0 to 5) for the path bytes, letters, digits,
+// marks and '%', whose high nibble is h (2 to 7); bit 6 for the digits,
+// whose high nibble is 3; bit 7 for the letters 'A' to 'F' and 'a' to 'f',
+// whose high nibbles are 4 and 6.  A hexadecimal digit is a path byte too,
+// so a byte shares some bit exactly when it is a path byte.  The control
+// bytes, high nibbles 0 and 1, are in no set, and the bytes at or above
+// 0x80 pick no bit at all.
 struct nibble_tables {
     uint8_t by_low[16];
     uint8_t by_high[16];
 };
 
-constexpr uint8_t path_bits = 0xfc;
-constexpr uint8_t hex_bits = 0x03;
+constexpr uint8_t path_bits = 0x3f;
+constexpr uint8_t hex_bits = 0xc0;
 
 constexpr nibble_tables path_tables_of(const char *path)
 {
     nibble_tables t{};
     for (; *path != '\0'; ++path) {
         const unsigned c = static_cast<unsigned char>(*path);
-        t.by_low[c & 15] = static_cast<uint8_t>(t.by_low[c & 15] | (1u << (c >> 4)));
+        t.by_low[c & 15] = static_cast<uint8_t>(t.by_low[c & 15] | (1u << ((c >> 4) - 2)));
     }
     for (unsigned low = 0; low < 16; ++low)
-        t.by_low[low] = static_cast<uint8_t>(t.by_low[low] | (low <= 9 ? 1 : 0) | (low >= 1 && low <= 6 ? 2 : 0));
+        t.by_low[low] = static_cast<uint8_t>(t.by_low[low] | (low <= 9 ? 0x40 : 0) | (low >= 1 && low <= 6 ? 0x80 : 0));
     for (unsigned high = 2; high < 8; ++high)
-        t.by_high[high] = static_cast<uint8_t>((1u << high) | (high == 3 ? 1 : 0) | (high == 4 || high == 6 ? 2 : 0));
+        t.by_high[high] =
+            static_cast<uint8_t>((1u << (high - 2)) | (high == 3 ? 0x40 : 0) | (high == 4 || high == 6 ? 0x80 : 0));
     return t;
 }
 
-// The path alphabet in the C locale: letters, digits and the marks, and the
-// '%' that starts an escape.
 constexpr nibble_tables path_tables = path_tables_of(
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789" "-._~" "!$&'()*+,;=" ":@" "/" "%");
 
@@ -121,6 +122,34 @@ PROBO_BLOCK_READER const char *good_run(const char *p)
             return wrong - p >= 2 ? wrong - 2 : p;
         }
         carry = (m.escape >> (bits - B)) | (m.escape >> (bits - 2 * B));
+    }
+}
+
+// good_run for the roads that judge a whole vector in its registers (SSSE3
+// and AVX2): one mask extraction per vector, and the escapes of the vector
+// before carried in a register.  The vectors are read whole and aligned,
+// as good_run reads its blocks, each only when the ones before it hold
+// good bytes alone.
+//
+// Here p must also stand at least one vector's width into a text whose
+// bytes before p are good (the path check comes here after 256 of them):
+// the bytes of the first vector before p are then good bytes and complete
+// escapes, or the digits of an escape begun before that vector, and are
+// judged as such; and no escape before the first vector owes a digit past
+// it, p being the start of a byte.
+template <class Road>
+PROBO_BLOCK_READER const char *vector_run(const char *p)
+{
+    constexpr uintptr_t W = Road::width;
+    const char *at = reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(p) & ~(W - 1));
+    typename Road::vector escapes{};  // the '%' bytes of the vector before: none
+    for (;; at += W) {
+        if (const unsigned bad = Road::wrong(at, escapes); bad != 0) {
+            // The rules go on from two bytes before the first wrong one, as
+            // in good_run.
+            const char *wrong = at + __builtin_ctz(bad);
+            return wrong - p >= 2 ? wrong - 2 : p;
+        }
     }
 }
 
@@ -183,51 +212,57 @@ struct sse2 {
     }
 };
 
-// The same alphabet by the table lookups of path_tables.
+// The alphabet by the table lookups of path_tables, for vector_run: a
+// byte is wrong when it shares no bit with the path bytes, or, when one of
+// the two bytes before it is a '%', no bit with the hexadecimal digits.
+// The lookup by the low nibble takes the byte itself: a byte at or above
+// 0x80 picks zero there.
+struct ssse3 {
+    using vector = __m128i;
+    static constexpr uintptr_t width = 16;
+
+    PROBO_BLOCK_READER __attribute__((target("ssse3"))) static unsigned wrong(const char *p, vector &escapes)
+    {
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i by_low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(path_tables.by_low));
+        const __m128i by_high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(path_tables.by_high));
+        const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x0f));
+        const __m128i both = _mm_and_si128(_mm_shuffle_epi8(by_low, v), _mm_shuffle_epi8(by_high, high));
+        const __m128i escape = _mm_cmpeq_epi8(v, _mm_set1_epi8('%'));
+        // A digit is owed where one of the two bytes before is a '%'.
+        const __m128i owed = _mm_or_si128(_mm_alignr_epi8(escape, escapes, 15), _mm_alignr_epi8(escape, escapes, 14));
+        escapes = escape;
+        // Where a digit is owed only the digit bits count.
+        const __m128i kept = _mm_andnot_si128(_mm_and_si128(owed, _mm_set1_epi8(static_cast<char>(path_bits))), both);
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(kept, _mm_setzero_si128())));
+    }
+};
+
 struct avx2 {
-    static constexpr unsigned bits_per_byte = 1;
-    static constexpr uintptr_t width = 64;
+    using vector = __m256i;
+    static constexpr uintptr_t width = 32;
 
     __attribute__((target("avx2"))) static __m256i twice(const uint8_t (&t)[16])
     {
         return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(t)));
     }
 
-    // The bits of a mask of bytes, as the bits of a 32-bit number.
-    __attribute__((target("avx2"))) static uint64_t bits(__m256i set)
+    PROBO_BLOCK_READER __attribute__((target("avx2"))) static unsigned wrong(const char *p, vector &escapes)
     {
-        return static_cast<unsigned>(_mm256_movemask_epi8(set));
-    }
-
-    PROBO_BLOCK_READER __attribute__((target("avx2"))) static masks classify_one(const char *p)
-    {
-        const __m256i by_low = twice(path_tables.by_low);
-        const __m256i by_high = twice(path_tables.by_high);
-        const __m256i nibble = _mm256_set1_epi8(0x0f);
-        const __m256i zero = _mm256_setzero_si256();
         const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i *>(p));
-        const __m256i low = _mm256_and_si256(v, nibble);
-        const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
-        const __m256i both = _mm256_and_si256(_mm256_shuffle_epi8(by_low, low), _mm256_shuffle_epi8(by_high, high));
-        const __m256i not_path =
-            _mm256_cmpeq_epi8(_mm256_and_si256(both, _mm256_set1_epi8(static_cast<char>(path_bits))), zero);
-        const __m256i not_hex = _mm256_cmpeq_epi8(_mm256_and_si256(both, _mm256_set1_epi8(hex_bits)), zero);
-        return masks{bits(not_path) ^ 0xffffffffu, bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('%'))),
-                     bits(not_hex) ^ 0xffffffffu};
-    }
-
-    // Two vectors, the second read only when the first holds path bytes
-    // alone: a vector after the one that holds the NUL is not read.
-    PROBO_BLOCK_READER __attribute__((target("avx2"))) static masks classify(const char *p)
-    {
-        masks m = classify_one(p);
-        if (m.path == 0xffffffffu) {
-            const masks high = classify_one(p + 32);
-            m.path |= high.path << 32;
-            m.escape |= high.escape << 32;
-            m.hex |= high.hex << 32;
-        }
-        return m;
+        const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0f));
+        const __m256i both = _mm256_and_si256(_mm256_shuffle_epi8(twice(path_tables.by_low), v),
+                                              _mm256_shuffle_epi8(twice(path_tables.by_high), high));
+        const __m256i escape = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('%'));
+        // The bytes before each: the last half of the vector before and the
+        // first of this one, as one vector, shifted in by alignr, which
+        // shifts within halves.
+        const __m256i seam = _mm256_permute2x128_si256(escapes, escape, 0x21);
+        const __m256i owed = _mm256_or_si256(_mm256_alignr_epi8(escape, seam, 15), _mm256_alignr_epi8(escape, seam, 14));
+        escapes = escape;
+        const __m256i kept =
+            _mm256_andnot_si256(_mm256_and_si256(owed, _mm256_set1_epi8(static_cast<char>(path_bits))), both);
+        return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(kept, _mm256_setzero_si256())));
     }
 };
 

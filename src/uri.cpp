@@ -328,18 +328,24 @@ PROBO_BLOCK_READER __attribute__((flatten)) const char *path_run_sse2(const char
     return blocks::good_run<blocks::sse2>(p);
 }
 
+PROBO_BLOCK_READER __attribute__((flatten, target("ssse3"))) const char *path_run_ssse3(const char *p)
+{
+    return blocks::vector_run<blocks::ssse3>(p);
+}
+
 PROBO_BLOCK_READER __attribute__((flatten, target("avx2"))) const char *path_run_avx2(const char *p)
 {
-    return blocks::good_run<blocks::avx2>(p);
+    return blocks::vector_run<blocks::avx2>(p);
 }
 
 }  // namespace
 
 // The road is chosen once, by the dynamic loader, through glibc's IFUNC:
 // nothing is stored, nothing changes after the library is loaded.  glibc
-// says whether the processor has AVX2 and the kernel keeps its registers,
-// as for its own string functions, and its tunable glibc.cpu.hwcaps=-AVX2
-// sets the SSE2 road (the tests use it to run both).
+// says whether the processor has AVX2 (and the kernel keeps its registers)
+// or SSSE3, as for its own string functions; its tunable glibc.cpu.hwcaps
+// sets a narrower road: -AVX2 the SSSE3 one, -AVX2,-SSSE3 the SSE2 one
+// (the tests use it to run all three).
 //
 // The resolver runs before a sanitizer's runtime is ready, uninstrumented,
 // and does the work of the header's x86_cpu_active itself.  Its name is
@@ -350,15 +356,20 @@ PROBO_BLOCK_READER __attribute__((flatten, target("avx2"))) const char *path_run
 #define PROBO_QUOTE2(x) #x
 #define PROBO_QUOTE(x) PROBO_QUOTE2(x)
 #define PROBO_PATH_ROAD_CHOOSER PROBO_JOIN(probo_choose_path_road_, PROBO_BUILD)
-extern "C" __attribute__((visibility("hidden"), no_sanitize("address", "thread", "undefined"))) path_road
-PROBO_PATH_ROAD_CHOOSER()
+// Whether glibc counts the feature `index` (x86_cpu_*) as usable.
+static inline __attribute__((always_inline, no_sanitize("address", "thread", "undefined"))) bool
+active(unsigned index)
 {
-    constexpr unsigned index = x86_cpu_AVX2;
     constexpr unsigned per_leaf = 8 * sizeof(unsigned) * 4;  // bits of a leaf's four registers
     const cpuid_feature *leaf = __x86_get_cpuid_feature_leaf(index / per_leaf);
     const unsigned bit = index % per_leaf;
-    const bool avx2 = (leaf->active_array[bit / 32] >> (bit % 32)) & 1;
-    return avx2 ? path_run_avx2 : path_run_sse2;
+    return (leaf->active_array[bit / 32] >> (bit % 32)) & 1;
+}
+
+extern "C" __attribute__((visibility("hidden"), no_sanitize("address", "thread", "undefined"))) path_road
+PROBO_PATH_ROAD_CHOOSER()
+{
+    return active(x86_cpu_AVX2) ? path_run_avx2 : active(x86_cpu_SSSE3) ? path_run_ssse3 : path_run_sse2;
 }
 
 // In the build's namespace, not a file's own: clang gives an IFUNC symbol
