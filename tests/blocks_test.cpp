@@ -20,6 +20,11 @@
 
 #include "support.h"
 
+// The roads themselves, for the white-box tests of how far they carry a
+// text.
+#include "internal.h"
+#include "blocks.h"
+
 namespace {
 
 // The path rules, one byte at a time, as a reference: what the checker and
@@ -308,6 +313,190 @@ TEST(GuardPages, NoCheckerReadsPastTheNulsPageAtAnyAlignment)
             EXPECT_EQ(why.reason, want.reason);
         }
     }
+}
+
+// ---- The roads themselves ----------------------------------------------------
+// The answers cannot show a road that stops sooner than it may: the rules
+// read on from wherever it stops.  These tests hold each road to its
+// promise, that it carries a text to within two bytes of the first byte
+// the rules refuse (or the NUL), and never past it.
+
+namespace blocks = probo::blocks;
+
+// Where the path rules, reading from `from` (the start of a byte), first
+// refuse a byte or meet the NUL.
+size_t first_fault(const char *t, size_t from)
+{
+    for (size_t i = from;;) {
+        const unsigned char c = static_cast<unsigned char>(t[i]);
+        if (c == '%') {
+            if (!escape_digit(static_cast<unsigned char>(t[i + 1])))
+                return i + 1;
+            if (!escape_digit(static_cast<unsigned char>(t[i + 2])))
+                return i + 2;
+            i += 3;
+        } else if (c != '\0' && reference_path(std::string(1, static_cast<char>(c))).accepted) {
+            ++i;
+        } else {
+            return i;
+        }
+    }
+}
+
+using road = const char *(*)(const char *);
+
+const char *sse2_or_neon_run(const char *p)
+{
+#if defined(__x86_64__)
+    return blocks::good_run<blocks::sse2>(p);
+#elif defined(__aarch64__)
+    return blocks::good_run<blocks::neon>(p);
+#else
+    return p;
+#endif
+}
+
+#if defined(__x86_64__)
+__attribute__((target("ssse3"))) const char *ssse3_run(const char *p) { return blocks::vector_run<blocks::ssse3>(p); }
+__attribute__((target("avx2"))) const char *avx2_run(const char *p) { return blocks::vector_run<blocks::avx2>(p); }
+#endif
+
+// The roads this processor can take, by name.
+std::vector<std::pair<const char *, road>> roads()
+{
+    std::vector<std::pair<const char *, road>> out;
+#if PROBO_BLOCK_ROAD
+    out.emplace_back("sse2 or neon", sse2_or_neon_run);
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("ssse3"))
+        out.emplace_back("ssse3", ssse3_run);
+    if (__builtin_cpu_supports("avx2"))
+        out.emplace_back("avx2", avx2_run);
+#endif
+#endif
+    return out;
+}
+
+// A text placed `align` bytes into a block of 64, after 64 and more good
+// path bytes, as a road is taken only after the rules have read good bytes
+// (escapes among them), and before plain bytes to the end of the NUL's
+// block.
+class in_block {
+public:
+    in_block(const std::string &s, size_t align) : buffer_(64 + 64 + align + s.size() + 1 + 128)
+    {
+        static const std::string good = [] {
+            std::mt19937 rng(14);
+            return long_path(rng, 127);
+        }();
+        char *base = buffer_.data() + (64 - reinterpret_cast<uintptr_t>(buffer_.data()) % 64) % 64;
+        memcpy(base, good.data() + 63 - align, 64 + align);
+        text_ = base + 64 + align;
+        memcpy(text_, s.c_str(), s.size() + 1);
+        memset(text_ + s.size() + 1, 'a', 127);
+    }
+    const char *text() const { return text_; }
+
+private:
+    std::vector<char> buffer_;
+    char *text_;
+};
+
+void expect_carried(road run, const char *name, const char *t, size_t from, const std::string &what)
+{
+    const size_t fault = first_fault(t, from);
+    const size_t q = static_cast<size_t>(run(t + from) - t);
+    ASSERT_LE(from, q) << name << ", " << what << ", from " << from;
+    ASSERT_LE(q, fault) << name << ", " << what << ", from " << from;
+    ASSERT_LE(fault - q, 2u) << name << ", " << what << ", from " << from << ", fault at " << fault;
+}
+
+TEST(Roads, CarryAPathToWithinTwoBytesOfItsFirstFault)
+{
+    std::mt19937 rng(12);
+    // Every escape digit, and the bytes next to them.
+    const std::string digits = "%09%af%AF%9a%0F%fA%5e%E5";
+    for (const auto &[name, run] : roads()) {
+        for (size_t n : {1u, 2u, 3u, 40u, 64u, 65u, 130u, 200u}) {
+            const std::string base = digits + long_path(rng, n);
+            // The whole text, from each of its first bytes, at each alignment.
+            for (size_t align = 0; align < 64; ++align) {
+                const in_block b(base, align);
+                // Each start of a byte, as the rules step, over the first 80.
+                for (size_t from = 0; from < 80 && from < base.size(); from += base[from] == '%' ? 3 : 1)
+                    expect_carried(run, name, b.text(), from, "unchanged, " + std::to_string(n));
+            }
+            // Each byte value at each place, at two alignments.
+            for (size_t at = 0; at < base.size(); ++at)
+                for (unsigned v = 1; v < 256; v += (at % 7 == 0 ? 1 : 13)) {
+                    std::string s = base;
+                    s[at] = static_cast<char>(v);
+                    for (size_t align : {0u, 37u}) {
+                        const in_block b(s, align);
+                        expect_carried(run, name, b.text(), 0, "byte " + std::to_string(v) + " at " + std::to_string(at));
+                    }
+                }
+            // Cut short, or ended by a '%' with one digit or none.
+            for (size_t at = 0; at < base.size(); ++at)
+                for (const char *end : {"", "%", "%a", "%g"}) {
+                    const in_block b(base.substr(0, at) + end, 11);
+                    expect_carried(run, name, b.text(), 0, "cut at " + std::to_string(at) + " + " + end);
+                }
+        }
+    }
+}
+
+// The host name masks: a bit for each byte of the name, counted from the
+// block that holds the first, and none outside the name.
+TEST(Roads, MaskAHostNameByteForByte)
+{
+#if defined(__x86_64__)
+    std::mt19937 rng(13);
+    std::vector<size_t> sizes;
+    for (size_t n = 1; n <= 70; ++n)
+        sizes.push_back(n);
+    for (size_t n : {79u, 80u, 81u, 127u, 128u, 129u, 190u, 191u, 192u, 193u, 240u, 241u, 254u, 255u, 256u})
+        sizes.push_back(n);
+    for (size_t n : sizes) {
+        for (size_t align = 0; align < 16; ++align) {
+            std::string s;
+            for (size_t k = 0; k < n + 20; ++k) {
+                const unsigned v = 1 + rng() % 255;
+                s += static_cast<char>(rng() % 2 ? v : "a-.Z9"[v % 5]);
+            }
+            // A name of n bytes; past 255 the check reads 256 bytes of a longer text.
+            if (n < 256)
+                s.resize(n);
+            std::vector<char> buffer(s.size() + 64);
+            char *base = buffer.data() + (16 - reinterpret_cast<uintptr_t>(buffer.data()) % 16) % 16;
+            memset(base, '.', align);
+            memcpy(base + align, s.c_str(), s.size() + 1);
+            memset(base + align + s.size() + 1, '-', 16);
+            const char *t = base + align;
+            blocks::name_bytes m;
+            memset(&m, 0x5a, sizeof m);
+            const bool high = blocks::name_masks_sse2(t, n, m);
+            ASSERT_EQ(m.skip, align);
+            bool any_high = false;
+            for (size_t at = 0; at < 64 * blocks::name_words; ++at) {
+                const bool inside = at >= align && at < align + n;
+                const unsigned char c = inside ? static_cast<unsigned char>(t[at - align]) : 0;
+                any_high = any_high || c >= 0x80;
+                const bool letter_or_digit = c < 0x80 && isalnum(c);
+                const auto bit = [&](const uint64_t *x) { return (x[at / 64] >> (at % 64)) & 1; };
+                const std::string what = std::to_string(n) + " bytes at " + std::to_string(align) + ", position " +
+                                         std::to_string(at);
+                ASSERT_EQ(bit(m.dot), inside && c == '.') << what;
+                ASSERT_EQ(bit(m.hyphen), inside && c == '-') << what;
+                ASSERT_EQ(bit(m.other), inside && c != '.' && c != '-' && !letter_or_digit) << what;
+            }
+            ASSERT_EQ(high, any_high) << n << " bytes at " << align;
+        }
+    }
+#else
+    GTEST_SKIP() << "no host name masks in blocks on this processor";
+#endif
 }
 
 }  // namespace

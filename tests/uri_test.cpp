@@ -643,4 +643,59 @@ TEST(Locale, AnAsciiLetterTheLocaleDoesNotClassifyIsRefused)
                            {"a,q", 0, "name-byte-not-allowed", 2});
 }
 
+// ---- On a dirty stack ---------------------------------------------------------
+// A checker's stack holds whatever the calls before it left there.  These
+// cases run the checkers on a stack left full of one byte, so that one that
+// read a byte of its own frame it never wrote (a table one entry short, a
+// copy without its NUL) would read that byte, not a zero left there by
+// chance.
+
+__attribute__((noinline)) void dirty_stack(unsigned char fill)
+{
+    volatile unsigned char area[65536];
+    for (size_t i = 0; i < sizeof area; ++i)
+        area[i] = fill;
+}
+
+// The table the long road of a path makes, where the locale classifies
+// ASCII otherwise, has an entry for the last byte value too.
+TEST(DirtyStack, TheLongPathTableHoldsEveryByte)
+{
+    PROBO_IN_LOCALE(noq, probo_test::noq_name);
+    for (const std::string &path : {rep('a', 300) + "\xff", rep('a', 300) + "\xff" "aaaa", rep('a', 301) + "\xfe"})
+        for (unsigned char fill : {0x01, 0xff}) {
+            probo_explanation why{};
+            dirty_stack(fill);
+            const int plain = probo_uri_path_abempty(path.c_str());
+            dirty_stack(fill);
+            const int explained = probo_explain_uri_path_abempty(path.c_str(), &why);
+            EXPECT_EQ(plain, 0) << path.size() << " bytes, stack of " << int(fill);
+            EXPECT_EQ(explained, 0) << path.size() << " bytes, stack of " << int(fill);
+            EXPECT_EQ(why.offset, path.size() - (path.back() == 'a' ? 5 : 1));
+        }
+}
+
+// The twins read an overlong text from a copy of its first bytes, ended by
+// a NUL of its own: nothing past it, such as an '@' that would make the
+// host before it a user name, is read.
+TEST(DirtyStack, AnOverlongTextIsReadFromACopyWithItsOwnEnd)
+{
+    struct row {
+        std::string text;
+        const char *reason;
+        size_t offset;
+    };
+    for (const row &c : {row{"a!" + rep('a', 600), "name-byte-not-allowed", 1},
+                         row{"a!" + rep('a', 510), "name-byte-not-allowed", 1},
+                         row{"a!" + rep('a', 509), "name-byte-not-allowed", 1}})
+        for (unsigned char fill : {'@', ':', '\x01'}) {
+            probo_explanation why{};
+            dirty_stack(fill);
+            const int answer = probo_explain_uri_authority(c.text.c_str(), false, &why);
+            EXPECT_EQ(answer, 0) << c.text.size() << " bytes, stack of " << int(fill);
+            EXPECT_STREQ(probo_reason_name(why.reason), c.reason) << c.text.size() << " bytes, stack of " << int(fill);
+            EXPECT_EQ(why.offset, c.offset) << c.text.size() << " bytes, stack of " << int(fill);
+        }
+}
+
 }  // namespace
