@@ -18,15 +18,7 @@
 #include <strings.h>
 
 #include "blocks.h"
-#if defined(__x86_64__)
-// glibc's header is C, and names bool as C does; clang's C++ does not know
-// that name.
-#if defined(__clang__)
-#define _Bool bool
-#endif
-#include <sys/platform/x86.h>
-#undef _Bool
-#endif
+#include "cpu.h"
 #include "internal.h"
 
 using namespace probo;
@@ -348,7 +340,7 @@ PROBO_BLOCK_READER __attribute__((flatten, target("avx2"))) const char *path_run
 // (the tests use it to run all three).
 //
 // The resolver runs before a sanitizer's runtime is ready, uninstrumented,
-// and does the work of the header's x86_cpu_active itself.  Its name is
+// and does the work of the header's x86_cpu_active itself (src/cpu.h).  Its name is
 // the build's own, so that both static archives can be linked into one
 // program.
 #define PROBO_JOIN2(a, b) a##b
@@ -356,20 +348,12 @@ PROBO_BLOCK_READER __attribute__((flatten, target("avx2"))) const char *path_run
 #define PROBO_QUOTE2(x) #x
 #define PROBO_QUOTE(x) PROBO_QUOTE2(x)
 #define PROBO_PATH_ROAD_CHOOSER PROBO_JOIN(probo_choose_path_road_, PROBO_BUILD)
-// Whether glibc counts the feature `index` (x86_cpu_*) as usable.
-static inline __attribute__((always_inline, no_sanitize("address", "thread", "undefined"))) bool
-active(unsigned index)
-{
-    constexpr unsigned per_leaf = 8 * sizeof(unsigned) * 4;  // bits of a leaf's four registers
-    const cpuid_feature *leaf = __x86_get_cpuid_feature_leaf(index / per_leaf);
-    const unsigned bit = index % per_leaf;
-    return (leaf->active_array[bit / 32] >> (bit % 32)) & 1;
-}
-
 extern "C" __attribute__((visibility("hidden"), no_sanitize("address", "thread", "undefined"))) path_road
 PROBO_PATH_ROAD_CHOOSER()
 {
-    return active(x86_cpu_AVX2) ? path_run_avx2 : active(x86_cpu_SSSE3) ? path_run_ssse3 : path_run_sse2;
+    return cpu_feature_active(x86_cpu_AVX2) ? path_run_avx2
+           : cpu_feature_active(x86_cpu_SSSE3) ? path_run_ssse3
+                                               : path_run_sse2;
 }
 
 // In the build's namespace, not a file's own: clang gives an IFUNC symbol

@@ -24,6 +24,7 @@
 // text.
 #include "internal.h"
 #include "blocks.h"
+#include "cpu.h"
 
 namespace {
 
@@ -445,6 +446,30 @@ TEST(Roads, CarryAPathToWithinTwoBytesOfItsFirstFault)
                 }
         }
     }
+}
+
+#if defined(__x86_64__)
+// The resolver's own reading of glibc's feature words, as the resolver
+// runs: uninstrumented.
+__attribute__((no_sanitize("address", "thread", "undefined"))) bool feature_active(unsigned index)
+{
+    return probo::cpu_feature_active(index);
+}
+#endif
+
+// The road is chosen by what glibc says the processor and the kernel allow:
+// the resolver reads each feature as glibc's own x86_cpu_active does, for
+// every feature bit of every leaf.
+TEST(Roads, ChosenByTheFeaturesGlibcCountsUsable)
+{
+#if defined(__x86_64__)
+    constexpr unsigned per_leaf = 8 * sizeof(unsigned) * 4;
+    for (unsigned index = 0; index < (CPUID_INDEX_14_ECX_0 + 1) * per_leaf; ++index)
+        ASSERT_EQ(feature_active(index), x86_cpu_active(index)) << "feature index " << index;
+    EXPECT_EQ(feature_active(x86_cpu_AVX2), CPU_FEATURE_ACTIVE(AVX2));
+#else
+    GTEST_SKIP() << "the road is fixed on this processor";
+#endif
 }
 
 // The host name masks: a bit for each byte of the name, counted from the

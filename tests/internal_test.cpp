@@ -53,6 +53,14 @@ private:
 
 bool as_c_locale(int mask) { return probo::locale_classes().ascii_as_in_c_locale(mask); }
 
+// A byte set has a place for every byte value, the first and the last too
+// (a constant expression may not reach past an array, so a set one place
+// short does not compile).
+constexpr probo::byte_set ends{"\x01\xff"};
+static_assert(ends.contains(0x01) && ends.contains(0xff) && !ends.contains(0xfe) && !ends.contains(0x00) &&
+                  !ends.contains(0x02),
+              "a byte set holds exactly its bytes");
+
 TEST(AsciiAsInCLocale, HoldsInTheCLocaleAndForEveryBitOutsideTheMask)
 {
     {
