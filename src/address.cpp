@@ -2,10 +2,18 @@
 // IP address checks: the prefix-length suffix shared by both families, the
 // IPv4 dotted quad and the IPv6 text forms with dotted-quad tail and zone.
 //
-// Each parser is one forward pass over the text with a few local counters.
-// Digit loops are capped (three decimal digits, four hexadecimal digits),
-// so no value can overflow, and every byte is tested before the next one
-// is read, so no scan passes the terminating NUL.
+// The byte road: each parser is one forward pass over the text with a few
+// local counters.  Digit loops are capped (three decimal digits, four
+// hexadecimal digits), so no value can overflow, and every byte is tested
+// before the next one is read, so no scan passes the terminating NUL.
+//
+// The block road (x86_64 and AArch64): the first bytes of the text are read
+// as aligned 16-byte blocks and turned into bit masks of their classes, and
+// the octets are judged from the masks in a fixed number of steps, without
+// a branch per byte.  Both roads give every answer, reason and offset alike.
+#include <stdint.h>
+
+#include "blocks.h"
 #include "internal.h"
 
 using namespace probo;
@@ -84,9 +92,10 @@ int reject_after_octet(Report &r, const char *p, const char *octet)
                     p);
 }
 
-// A dotted quad at the start of text, then what check_prefix_length allows.
+// A dotted quad at the start of text, then what check_prefix_length allows:
+// the byte road.
 template <class Report>
-int check_ipv4_address(Report &r, const char *text, cidr_mode mode, unsigned max_prefix)
+int check_ipv4_bytes(Report &r, const char *text, cidr_mode mode, unsigned max_prefix)
 {
     if (*text == '\0')
         return r.reject(PROBO_REASON_ADDRESS_EMPTY, text);
@@ -122,6 +131,257 @@ int check_ipv4_address(Report &r, const char *text, cidr_mode mode, unsigned max
     if (is_ascii_digit(byte_at(p)))
         return reject_after_octet(r, p, octet);
     return check_prefix_length(r, p, mode, max_prefix);
+}
+
+#if PROBO_BLOCK_ROAD
+#define PROBO_ADDRESS_BLOCKS 1
+
+// ---- The block road -----------------------------------------------------------
+//
+// The text's first bytes as 16-byte vectors, byte i of vector k holding
+// text[16 * k + i]: read as aligned blocks, from the one that holds text[0],
+// and joined in registers.  A block after the one that holds the NUL is not
+// read: the block before is read again in its place (the choice is
+// arithmetic on the address, not a branch on the text's length), so the
+// bytes past the NUL are noise, which the judges never let decide.  Blocks
+// are read whole at multiples of 16, so a read never reaches past the page
+// of the NUL (as with glibc's strlen); the bytes before the text and after
+// its NUL are read but play no part.  That is why this one reader is exempt
+// from AddressSanitizer and ThreadSanitizer's memory checks
+// (PROBO_BLOCK_READER), which would see those bytes as outside the text.
+
+#if defined(__x86_64__)
+using vec = __m128i;
+
+// Bytes skip to 15 of a, then bytes 0 to skip - 1 of b: the two blocks as
+// one 32-byte number moved down by skip bytes.  SSE2 moves whole vectors
+// only by constant counts, but its 64-bit lanes by any count (and a count
+// of 64 clears a lane).
+inline __m128i join(__m128i a, __m128i b, unsigned skip)
+{
+    const __m128i middle = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(a), _mm_castsi128_pd(b), 1));
+    const __m128i upper = _mm_set1_epi64x(-static_cast<long long>(skip >= 8));
+    const __m128i low = _mm_or_si128(_mm_andnot_si128(upper, a), _mm_and_si128(upper, middle));
+    // The three 64-bit lanes from lane skip / 8 of the two blocks.
+    const __m128i high = _mm_or_si128(_mm_andnot_si128(upper, middle), _mm_and_si128(upper, b));
+    const int bits = static_cast<int>(skip & 7) * 8;
+    return _mm_or_si128(_mm_srl_epi64(low, _mm_cvtsi32_si128(bits)),
+                        _mm_sll_epi64(high, _mm_cvtsi32_si128(64 - bits)));
+}
+
+template <unsigned N>
+PROBO_BLOCK_READER inline void read_text(const char *text, vec (&out)[N])
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(text);
+    const char *block = reinterpret_cast<const char *>(at & ~uintptr_t{15});
+    const unsigned skip = static_cast<unsigned>(at & 15);
+    __m128i a = _mm_load_si128(reinterpret_cast<const __m128i *>(block));
+    uintptr_t more = (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_setzero_si128()))) >> skip) == 0;
+    for (unsigned k = 0; k < N; ++k) {
+        block += 16 * more;
+        const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i *>(block));
+        more &= _mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_setzero_si128())) == 0;
+        out[k] = join(a, b, skip);
+        a = b;
+    }
+}
+
+inline uint32_t bits_of(vec set) { return static_cast<unsigned>(_mm_movemask_epi8(set)); }
+inline vec is(vec v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+// Bytes at or above 0x80 are negative as signed bytes: above no digit.
+inline vec above(vec v, char c) { return _mm_cmpgt_epi8(v, _mm_set1_epi8(c)); }
+// Moved by 0x80 - '0', the digits are the ten lowest signed bytes.
+inline vec is_digit(vec v)
+{
+    return _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - '0'))),
+                          _mm_set1_epi8(static_cast<char>(0x80 + 10)));
+}
+inline vec both(vec a, vec b) { return _mm_and_si128(a, b); }
+inline vec either(vec a, vec b) { return _mm_or_si128(a, b); }
+inline vec both_not(vec a, vec b) { return _mm_andnot_si128(a, b); }  // b and not a
+inline vec splat(uint8_t c) { return _mm_set1_epi8(static_cast<char>(c)); }
+inline vec first_place(uint8_t c) { return _mm_cvtsi32_si128(c); }  // c in byte 0, else 0
+inline void store(uint8_t (&to)[16], vec v) { _mm_store_si128(reinterpret_cast<__m128i *>(to), v); }
+// The byte after each byte, and the one after that; the one before.
+inline vec next1(vec v) { return _mm_srli_si128(v, 1); }
+inline vec next2(vec v) { return _mm_srli_si128(v, 2); }
+inline vec before1(vec v) { return _mm_slli_si128(v, 1); }
+#else
+using vec = uint8x16_t;
+
+constexpr uint8_t places[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+template <unsigned N>
+PROBO_BLOCK_READER inline void read_text(const char *text, vec (&out)[N])
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(text);
+    const uint8_t *block = reinterpret_cast<const uint8_t *>(at & ~uintptr_t{15});
+    const unsigned skip = static_cast<unsigned>(at & 15);
+    const uint8x16_t place = vld1q_u8(places);
+    uint8x16x2_t pair;
+    pair.val[1] = vld1q_u8(block);
+    // Whether the text goes on past the block: no NUL at or after skip.
+    uintptr_t more =
+        vmaxvq_u8(vandq_u8(vceqzq_u8(pair.val[1]), vcgeq_u8(place, vdupq_n_u8(static_cast<uint8_t>(skip))))) == 0;
+    const uint8x16_t from = vaddq_u8(place, vdupq_n_u8(static_cast<uint8_t>(skip)));
+    for (unsigned k = 0; k < N; ++k) {
+        pair.val[0] = pair.val[1];
+        block += 16 * more;
+        pair.val[1] = vld1q_u8(block);
+        more &= vmaxvq_u8(vceqzq_u8(pair.val[1])) == 0;
+        out[k] = vqtbl2q_u8(pair, from);
+    }
+}
+
+// A byte mask as 16 bits: each byte keeps the bit of its place and the
+// halves are summed.
+constexpr uint8_t bit_of_place[16] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+inline uint32_t bits_of(vec set)
+{
+    const uint8x16_t m = vandq_u8(set, vld1q_u8(bit_of_place));
+    return uint32_t{vaddv_u8(vget_low_u8(m))} | uint32_t{vaddv_u8(vget_high_u8(m))} << 8;
+}
+inline vec is(vec v, char c) { return vceqq_u8(v, vdupq_n_u8(static_cast<uint8_t>(c))); }
+// Compared as signed bytes, as on x86_64: bytes at or above 0x80 are above nothing.
+inline vec above(vec v, char c)
+{
+    return vcgtq_s8(vreinterpretq_s8_u8(v), vdupq_n_s8(static_cast<int8_t>(c)));
+}
+inline vec is_digit(vec v) { return vcltq_u8(vsubq_u8(v, vdupq_n_u8('0')), vdupq_n_u8(10)); }
+inline vec both(vec a, vec b) { return vandq_u8(a, b); }
+inline vec either(vec a, vec b) { return vorrq_u8(a, b); }
+inline vec both_not(vec a, vec b) { return vbicq_u8(b, a); }  // b and not a
+inline vec splat(uint8_t c) { return vdupq_n_u8(c); }
+inline vec first_place(uint8_t c) { return vsetq_lane_u8(c, vdupq_n_u8(0), 0); }
+inline void store(uint8_t (&to)[16], vec v) { vst1q_u8(to, v); }
+inline vec next1(vec v) { return vextq_u8(v, vdupq_n_u8(0), 1); }
+inline vec next2(vec v) { return vextq_u8(v, vdupq_n_u8(0), 2); }
+inline vec before1(vec v) { return vextq_u8(vdupq_n_u8(0), v, 15); }
+#endif
+
+inline unsigned lowest(uint32_t bits) { return static_cast<unsigned>(__builtin_ctz(bits)); }
+
+// Why a dotted quad is refused, by what stands where the byte road stopped:
+// the kind of byte there, what stands before it (a digit, a '.', or nothing
+// at the start), whether the byte before starts a run of digits, and
+// whether the stop is a fault of the quad or the rest after a good one
+// (where no prefix length may follow).  Looked up, so that the twins choose
+// the reason without a branch on the text.
+enum ipv4_code : uint8_t {
+    IPV4_OTHER = 0,
+    IPV4_DIGIT = 1,
+    IPV4_DOT = 2,
+    IPV4_NUL = 3,
+    IPV4_SLASH = 4,
+    IPV4_AFTER_DOT = 8,
+    IPV4_AT_START = 16,
+    IPV4_AFTER_RUN_START = 32,
+};
+
+constexpr probo_reason ipv4_reason(unsigned code, bool fault)
+{
+    const unsigned kind = code & 7;
+    if (kind == IPV4_DIGIT)  // within the digits of an octet
+        return (code & IPV4_AFTER_RUN_START) != 0 ? PROBO_REASON_OCTET_LEADING_ZERO : PROBO_REASON_OCTET_TOO_LARGE;
+    if ((code & (IPV4_AFTER_DOT | IPV4_AT_START)) != 0)  // where an octet should start
+        return kind == IPV4_NUL && (code & IPV4_AT_START) != 0 ? PROBO_REASON_ADDRESS_EMPTY
+                                                               : PROBO_REASON_OCTET_MISSING;
+    if (kind == IPV4_DOT)
+        return PROBO_REASON_IPV4_TOO_MANY_OCTETS;
+    if (kind == IPV4_NUL)
+        return PROBO_REASON_IPV4_TOO_FEW_OCTETS;
+    if (kind == IPV4_SLASH && !fault)
+        return PROBO_REASON_PREFIX_NOT_ALLOWED;
+    return PROBO_REASON_ADDRESS_BYTE_NOT_ALLOWED;
+}
+
+// By code, and fault * 64 + code.
+struct reason_table {
+    uint8_t of[128];
+};
+constexpr reason_table ipv4_reasons_of()
+{
+    reason_table t{};
+    for (unsigned i = 0; i < 128; ++i)
+        t.of[i] = static_cast<uint8_t>(ipv4_reason(i % 64, i >= 64));
+    return t;
+}
+constexpr reason_table ipv4_reasons = ipv4_reasons_of();
+
+inline uint32_t all_if(bool b) { return 0u - static_cast<uint32_t>(b); }
+
+// The dotted quad of check_ipv4_bytes, judged from masks of the first 16
+// bytes (no good dotted quad is longer than 15, and a longer text goes
+// wrong within them).  The byte road stops at the first fault it meets;
+// every fault it can meet is a pattern of a few bytes, so each kind is
+// found everywhere at once as a mask, and the lowest bit of them all is
+// where the byte road stops, and why.  Bit i stands for text[i].
+template <class Report>
+__attribute__((always_inline)) inline int check_ipv4_blocks(Report &r, const char *text, cidr_mode mode, unsigned max_prefix)
+{
+    vec v[1];
+    read_text(text, v);
+    // The NUL's place, or 16; nothing from it on counts.
+    const uint32_t nul = bits_of(is(v[0], '\0'));
+    const unsigned end = lowest(nul | 1u << 16);
+    const uint32_t in_text = (1u << end) - 1;
+    const uint32_t digit = bits_of(is_digit(v[0])) & in_text;
+    const uint32_t dot = bits_of(is(v[0], '.')) & in_text;
+    // The address ends at its first byte that is neither a digit nor a '.'.
+    const unsigned stop = lowest(~(digit | dot));
+    const uint32_t upto_stop = (2u << stop) - 1;
+    const uint32_t dots = dot & ((1u << stop) - 1);
+    const uint32_t starts = digit & ~(digit << 1);  // the first digit of each run
+    // The dots of the address past its second and past its third.
+    const uint32_t third_on = (dots & (dots - 1)) & ((dots & (dots - 1)) - 1);
+    const uint32_t fourth_on = third_on & (third_on - 1);
+    // Three digits from each place that make more than 255.
+    const vec next = next1(v[0]);
+    const uint32_t big = bits_of(either(above(v[0], '2'),
+                                        both(is(v[0], '2'), either(above(next, '5'), both(is(next, '5'), above(next2(v[0]), '5'))))));
+    const uint32_t three = starts & (digit >> 1) & (digit >> 2);
+
+    // No digit where an octet should start: at the start, after a '.'.
+    const uint32_t missing = ~digit & (1u | dot << 1) & upto_stop;
+    const uint32_t leading_zero = (bits_of(is(v[0], '0')) & starts & (digit >> 1)) << 1;
+    const uint32_t too_large = ((three & big) << 2) | ((three & (digit >> 3)) << 3);
+    // A run of digits ends at the stop before three dots were read.
+    const uint32_t too_few = (digit << 1) & (1u << stop) & all_if(third_on == 0);
+    // A fourth '.' right after a run of digits (after a '.', it is missing).
+    const uint32_t too_many = fourth_on & (0u - fourth_on) & (digit << 1);
+    const uint32_t fault = (missing | leading_zero | too_large | too_few | too_many) & upto_stop;
+
+    if (fault == 0 && mode != CIDR_NONE)
+        return check_prefix_length(r, text + stop, mode, max_prefix);
+    // Why: looked up by what stands at each place (ipv4_reason), put
+    // together for every place at once with vector operations.  Bytes past
+    // the NUL are noise, but the first fault is at or before the NUL.
+    const vec digits = is_digit(v[0]), periods = is(v[0], '.');
+    const vec code = either(
+        either(either(both(digits, splat(IPV4_DIGIT)), both(periods, splat(IPV4_DOT))),
+               either(both(is(v[0], '\0'), splat(IPV4_NUL)), both(is(v[0], '/'), splat(IPV4_SLASH)))),
+        either(either(both(before1(periods), splat(IPV4_AFTER_DOT)), first_place(IPV4_AT_START)),
+               both(before1(both_not(before1(digits), digits)), splat(IPV4_AFTER_RUN_START))));
+    alignas(16) uint8_t codes[16];
+    store(codes, code);
+    // A '/' after a run of digits is a fault of the quad when it comes
+    // before the third '.', the rest after a good quad otherwise.
+    const uint8_t *reasons = ipv4_reasons.of + (third_on == 0 ? 64 : 0);
+    const unsigned at = lowest(fault | 1u << stop);
+    return r.verdict((fault | (stop ^ end)) == 0, static_cast<probo_reason>(reasons[codes[at]]), text + at);
+}
+#endif
+
+// A dotted quad at the start of text, then what check_prefix_length allows.
+// Inlined, so that each checker's mode is a constant in it.
+template <class Report>
+__attribute__((always_inline)) inline int check_ipv4_address(Report &r, const char *text, cidr_mode mode, unsigned max_prefix)
+{
+#ifdef PROBO_ADDRESS_BLOCKS
+    return check_ipv4_blocks(r, text, mode, max_prefix);
+#else
+    return check_ipv4_bytes(r, text, mode, max_prefix);
+#endif
 }
 
 // Whether the text starts with "fe80:" in any letter case, the one prefix
@@ -235,7 +495,7 @@ int check_ipv6_address(Report &r, const char *text, cidr_mode mode)
 }
 
 template <class Report>
-int check_ipv4(Report &r, const char *text, cidr_mode mode)
+__attribute__((always_inline)) inline int check_ipv4(Report &r, const char *text, cidr_mode mode)
 {
     if (text == nullptr)
         return r.reject(PROBO_REASON_NULL_ARGUMENT, text);

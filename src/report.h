@@ -17,6 +17,7 @@
 #define PROBO_REPORT_H
 
 #include <stddef.h>
+#include <stdint.h>
 #include <string.h>
 
 #include "probo-explain.h"
@@ -30,6 +31,18 @@
 namespace probo {
 inline namespace PROBO_BUILD {
 
+// A value the compiler may not reason about: a mask that selects between
+// two values stays a mask, instead of becoming a branch around the work
+// that only one of them needs (a branch the text would decide, and that
+// no predictor can learn on cold input).
+inline uintptr_t opaque(uintptr_t x)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__aarch64__))
+    __asm__("" : "+r"(x));
+#endif
+    return x;
+}
+
 // The plain checkers' report: nothing is kept, nothing is looked at twice.
 class quiet {
 public:
@@ -42,6 +55,7 @@ public:
 
     static constexpr int reject(probo_reason, const char *) { return 0; }
     static constexpr int accept() { return 1; }
+    static constexpr int verdict(bool ok, probo_reason, const char *) { return ok ? 1 : 0; }
     static constexpr void cap(const char *, probo_reason) {}
     static constexpr const char *floor(const char *) { return nullptr; }
     static constexpr void unfloor(const char *) {}
@@ -93,6 +107,21 @@ public:
     // An acceptance stands unless a cap was set: the text was already
     // known to be wrong from there on (too long, a screened byte).
     int accept() { return cap_ != nullptr ? reject(cap_reason_, cap_) : 1; }
+
+    // accept() if ok, else reject(reason, at), for a checker that reached
+    // its verdict without branching on the text: the choice is made here by
+    // selecting values, not by a branch the text decides.
+    int verdict(bool ok, probo_reason reason, const char *at)
+    {
+        if (cap_ != nullptr || floor_ != nullptr || reason_ != PROBO_REASON_NONE)
+            return ok ? accept() : reject(reason, at);
+        // Nothing to weigh a rejection against: its reason is kept, or none
+        // (finish() reports the place only for an answer of 0).
+        const uintptr_t rejected = opaque(uintptr_t{0} - static_cast<uintptr_t>(!ok));
+        reason_ = static_cast<probo_reason>(static_cast<uintptr_t>(reason) & rejected);
+        at_ = at;
+        return ok ? 1 : 0;
+    }
 
     // Nothing from `at` on can be acceptable; a rejection found further on
     // is reported here instead.
@@ -196,8 +225,12 @@ public:
     Answer finish(Answer answer, probo_explanation *why) const
     {
         if (why != nullptr) {
-            why->reason = answer ? PROBO_REASON_NONE : reason_;
-            why->offset = answer ? 0 : static_cast<size_t>(at_ - base_);
+            // Selected by masks, not by a branch on the answer, which is the
+            // text's to decide (reason_ and at_ are set when it is 0).
+            const uintptr_t rejected = opaque(uintptr_t{0} - static_cast<uintptr_t>(!answer));
+            why->reason = static_cast<probo_reason>(static_cast<uintptr_t>(reason_) & rejected);
+            why->offset = static_cast<size_t>((reinterpret_cast<uintptr_t>(at_) - reinterpret_cast<uintptr_t>(base_)) &
+                                              rejected);
         }
         return answer;
     }
