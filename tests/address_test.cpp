@@ -2,6 +2,8 @@
 // Prefix lengths, IPv4 and IPv6 addresses.
 #include <arpa/inet.h>
 #include <ctype.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <probo-explain.h>
 #include <probo.h>
@@ -195,6 +197,88 @@ TEST(IPv4, PrefixLength)
         {"1.2.3.4/33", 0, "prefix-too-large", 9},
         {"1.2.3.4/", 0, "prefix-missing", 8}, {"", 0, "address-empty", 0},
     });
+}
+
+// ---- Block edges --------------------------------------------------------------
+
+// A text at every alignment within 64 bytes, its NUL `shift` bytes before
+// the end of a readable page that a page which cannot be read follows: a
+// checker that reads past the NUL's page crashes the test.  The bytes after
+// the NUL are digits and separators, which a checker that judged them would
+// take for more address.
+class every_alignment {
+public:
+    every_alignment()
+    {
+        page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        void *map = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED || mprotect(static_cast<char *>(map) + page_, page_, PROT_NONE) != 0) {
+            ADD_FAILURE() << "mmap or mprotect failed";
+            return;
+        }
+        base_ = static_cast<char *>(map);
+    }
+    ~every_alignment()
+    {
+        if (base_ != nullptr)
+            munmap(base_, 2 * page_);
+    }
+    every_alignment(const every_alignment &) = delete;
+    every_alignment &operator=(const every_alignment &) = delete;
+
+    // Each checker and twin on the row at every shift: the same answer,
+    // reason and offset as the row gives.
+    void expect(const family_checker &f, const char *name, const text_case &row)
+    {
+        ASSERT_NE(base_, nullptr);
+        for (size_t shift = 0; shift < 64; ++shift) {
+            char *text = base_ + page_ - shift - row.text.size() - 1;
+            memcpy(text, row.text.c_str(), row.text.size() + 1);
+            for (size_t k = 0; k < shift; ++k)
+                text[row.text.size() + 1 + k] = "1:.f0"[k % 5];
+            ASSERT_EQ(f.check(text), row.expected) << name << "(" << probo_test::c_literal(row.text) << "), shift " << shift;
+            probo_explanation why{};
+            ASSERT_EQ(f.twin(text, &why), row.expected) << name << "(" << probo_test::c_literal(row.text) << "), shift " << shift;
+            if (row.expected == 0)
+                probo_test::expect_explained(name, why, row.text, row.reason, row.offset);
+        }
+    }
+
+private:
+    size_t page_ = 0;
+    char *base_ = nullptr;
+};
+
+// The dotted quad is judged from the first 16 bytes at once: the longest
+// quads, faults in the last bytes of those 16 and just past them, and texts
+// that go on well past them.
+TEST(IPv4, BlockEdges)
+{
+    every_alignment at;
+    const std::vector<text_case> cases = {
+        {"255.255.255.255", 1}, {"25.255.255.255", 1}, {"255.255.255.25", 1}, {"1.2.3.4", 1},
+        {"0.0.0.0", 1}, {"255.255.255.256", 0, "octet-too-large", 14},
+        {"255.255.255.2555", 0, "octet-too-large", 15}, {"255.255.255.255255", 0, "octet-too-large", 15},
+        {"255.255.255.0255", 0, "octet-leading-zero", 13}, {"255.255.255.", 0, "octet-missing", 12},
+        {"255.255.255.255.", 0, "ipv4-too-many-octets", 15}, {"255.255.255.255x", 0, "address-byte-not-allowed", 15},
+        {"255.255.255.255/", 0, "prefix-not-allowed", 15}, {"255.255.255.25/", 0, "prefix-not-allowed", 14},
+        {"255.255.255/255", 0, "address-byte-not-allowed", 11}, {"255.255.255", 0, "ipv4-too-few-octets", 11},
+        {"255.255.2555.255", 0, "octet-too-large", 11}, {"0.0.0.0.0.0.0.0.0", 0, "ipv4-too-many-octets", 7},
+        {"1.1.1.1111111111111111", 0, "octet-too-large", 9}, {"11111111111111111111", 0, "octet-too-large", 3},
+        {"1.1.1.1 and then a long tail of text past the first two blocks", 0, "address-byte-not-allowed", 7},
+        {"1.2.3..................", 0, "octet-missing", 6}, {"0.0.0..", 0, "octet-missing", 6},
+        {"1.2.3.4\x80", 0, "address-byte-not-allowed", 7}, {"\xb1.2.3.4", 0, "octet-missing", 0},
+        {"", 0, "address-empty", 0}, {"/", 0, "octet-missing", 0},
+    };
+    for (const auto &c : cases)
+        at.expect(ipv4_none, "probo_ipv4", c);
+    const std::vector<text_case> with_cases = {
+        {"255.255.255.255/32", 1}, {"255.255.255.255/0", 1}, {"255.255.255.255/33", 0, "prefix-too-large", 17},
+        {"255.255.255.255/", 0, "prefix-missing", 16}, {"255.255.255.255", 0, "prefix-required", 15},
+        {"255.255.255.255/32/", 0, "prefix-byte-not-allowed", 18}, {"255.255.255.256/32", 0, "octet-too-large", 14},
+    };
+    for (const auto &c : with_cases)
+        at.expect(ipv4_with, "probo_ipv4_with_cidr", c);
 }
 
 // ---- IPv6 -------------------------------------------------------------------
