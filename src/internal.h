@@ -62,8 +62,8 @@ private:
 // takes the table once when it starts, so a byte test in a scanning loop
 // is a load and a mask instead of a function call.  The table has an entry
 // for every unsigned byte value, which is all these tests ever see.
-// The C locale's alnum and xdigit bits of the ASCII bytes, as its
-// classification table holds them.
+// The C locale's alnum, xdigit, space and cntrl bits of the ASCII bytes,
+// as its classification table holds them.
 struct ascii_class_bits {
     unsigned short bits[0x80];
 };
@@ -74,8 +74,11 @@ constexpr ascii_class_bits c_locale_ascii_of()
         const bool digit = c >= '0' && c <= '9';
         const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
         const bool hex_letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'f';
+        const bool space = (c >= '\t' && c <= '\r') || c == ' ';
+        const bool cntrl = c < 0x20 || c == 0x7f;
         t.bits[c] = static_cast<unsigned short>((digit || letter ? _ISalnum : 0) |
-                                                (digit || hex_letter ? _ISxdigit : 0));
+                                                (digit || hex_letter ? _ISxdigit : 0) |
+                                                (space ? _ISspace : 0) | (cntrl ? _IScntrl : 0));
     }
     return t;
 }
@@ -96,7 +99,7 @@ public:
     bool lower_or_digit(unsigned char c) const { return has(c, _ISlower | _ISdigit); }
 
     // Whether this locale gives every ASCII byte the classes of `mask`
-    // (alnum and xdigit) exactly as the C locale does: then the block roads,
+    // (of alnum, xdigit, space and cntrl) exactly as the C locale does: then the block roads,
     // which know the C locale's classes, may judge ASCII bytes.  One pass
     // over 128 table entries, which the compiler does a vector at a time.
     bool ascii_as_in_c_locale(int mask) const

@@ -75,126 +75,308 @@ probo_reason port_reason(probo_reason number)
     }
 }
 
-// userinfo = user [ ":" password ], ended by the '@' at `at`.
+// ---- Where the parts of an authority stand ---------------------------------
+// The rules below ask a scan of the text where the first byte of a kind
+// stands in [from, to): an offset from the text's first byte, or `to` when
+// there is none.  Two scans answer alike: one reads the bytes as it is
+// asked, with the thread's classes; the other reads the text once, in
+// blocks, into bit masks, by the C locale's classes, and serves a locale
+// that classifies ASCII as the C locale does.
+
+// Byte by byte, with the thread's classes.
+class byte_scan {
+public:
+    byte_scan(const locale_classes &cls, const char *text)
+        : cls_(cls), text_(text), length_(strnlen(text, max_authority + 1))
+    {
+    }
+
+    // The text's length, or max_authority + 1 when it is longer.
+    size_t length() const { return length_; }
+
+    size_t screened() const
+    {
+        size_t i = 0;
+        while (i < length_ && !is_screened_out(cls_, byte_at(text_ + i)))
+            ++i;
+        return i;
+    }
+    size_t at() const { return find('@', 0, length_); }
+    size_t colon(size_t from, size_t to) const { return find(':', from, to); }
+    size_t close(size_t from, size_t to) const { return find(']', from, to); }
+    size_t not_user(size_t from, size_t to) const
+    {
+        while (from < to && is_user_byte(cls_, byte_at(text_ + from)))
+            ++from;
+        return from;
+    }
+    // Neither a password byte nor ':'.
+    size_t not_password(size_t from, size_t to) const
+    {
+        while (from < to && (text_[from] == ':' || is_password_byte(cls_, byte_at(text_ + from))))
+            ++from;
+        return from;
+    }
+
+private:
+    size_t find(char c, size_t from, size_t to) const
+    {
+        const void *found = memchr(text_ + from, c, to - from);
+        return found != nullptr ? static_cast<size_t>(static_cast<const char *>(found) - text_) : to;
+    }
+
+    const locale_classes &cls_;
+    const char *text_;
+    size_t length_;
+};
+
+#if defined(__x86_64__)
+// In bit masks: bit skip + i of the words for the byte at offset i, the
+// text's first byte standing `skip` bytes into the aligned block that holds
+// it.  Room for the bytes up to offset max_authority + 1 and its block.
+class mask_scan {
+public:
+    explicit mask_scan(const char *text) { read(text); }
+
+    size_t length() const { return length_; }
+    size_t screened() const { return first(screened_, 0, length_); }
+    size_t at() const { return first(at_, 0, length_); }
+    size_t colon(size_t from, size_t to) const { return first(colon_, from, to); }
+    size_t close(size_t from, size_t to) const { return first(close_, from, to); }
+    // Read again when asked: only a text with user information asks.
+    size_t not_user(size_t from, size_t to) const { return reread<user_bytes>(from, to); }
+    size_t not_password(size_t from, size_t to) const { return reread<password_bytes>(from, to); }
+
+private:
+    // One 16-bit mask per block, the text's first byte `skip` bytes into
+    // the first block; room for the blocks up to the one that holds offset
+    // max_authority + 1, and three more, cleared, so that a 64-bit word
+    // read from them is all known.
+    static constexpr unsigned blocks = (15 + max_authority + 1) / 16 + 1 + 3;
+    using mask = uint16_t[blocks];
+
+    static uint64_t word(const mask &m, size_t block)
+    {
+        return uint64_t{m[block]} | uint64_t{m[block + 1]} << 16 | uint64_t{m[block + 2]} << 32 |
+               uint64_t{m[block + 3]} << 48;
+    }
+
+    static void clear_after(mask &m, unsigned last) { m[last + 1] = m[last + 2] = m[last + 3] = 0; }
+
+    // Sixty-four bits at a time, from the block that holds `from`.  A
+    // window with no bit set answers its end, so the search has one exit
+    // for the usual text, which one window holds whole.
+    size_t first(const mask &m, size_t from, size_t to) const
+    {
+        const size_t end = skip_ + to;
+        for (size_t bit = skip_ + from;;) {
+            const unsigned shift = bit % 16;
+            const uint64_t x = word(m, bit / 16) >> shift;
+            const size_t window_end = bit - shift + 64;
+            // (The top bit makes the count defined, and the choice a move.)
+            const size_t hit = bit + static_cast<unsigned>(__builtin_ctzll(x | uint64_t{1} << 63));
+            const size_t found = x != 0 ? hit : window_end;
+            // The last window first: that test goes the same way for
+            // every text one window holds.
+            if (window_end >= end || x != 0)
+                return (found < end ? found : end) - skip_;
+            bit = window_end;
+        }
+    }
+
+    // The blocks are read whole and aligned, as the path's are
+    // (src/blocks.h), from the one that holds the first byte to the one that
+    // holds the NUL, or byte max_authority + 1 of a longer text: a read never
+    // reaches past the page of the NUL.  The bytes of the first block before
+    // the text and of the last after the NUL are read but play no part
+    // (their bits are cleared); that is why these readers are exempt from
+    // AddressSanitizer and ThreadSanitizer's memory checks.
+    PROBO_BLOCK_READER void read(const char *text)
+    {
+        using blocks::sse2;
+        base_ = reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(text) & ~uintptr_t{15});
+        skip_ = static_cast<unsigned>(text - base_);
+        unsigned valid = (0xffffu << skip_) & 0xffffu;
+        for (unsigned b = 0;; ++b, valid = 0xffffu) {
+            const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(base_ + 16 * b));
+            const unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(sse2::is(v, '\0'))) & valid;
+            // The bytes before the NUL.  (Counted, not isolated with
+            // nul & -nul: valgrind then knows the bits after it are clear.)
+            if (nul != 0)
+                valid &= (1u << __builtin_ctz(nul)) - 1;
+            // Bytes at or above 0x80 are negative as signed bytes.
+            const __m128i screened = _mm_or_si128(
+                _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(' ' + 1)), sse2::is(v, 0x7f)),
+                _mm_or_si128(_mm_or_si128(sse2::is(v, '"'), sse2::is(v, '\'')),
+                             _mm_or_si128(sse2::is(v, '='), sse2::is(v, '\\'))));
+            screened_[b] = static_cast<uint16_t>(static_cast<unsigned>(_mm_movemask_epi8(screened)) & valid);
+            at_[b] = static_cast<uint16_t>(static_cast<unsigned>(_mm_movemask_epi8(sse2::is(v, '@'))) & valid);
+            colon_[b] = static_cast<uint16_t>(static_cast<unsigned>(_mm_movemask_epi8(sse2::is(v, ':'))) & valid);
+            close_[b] = static_cast<uint16_t>(static_cast<unsigned>(_mm_movemask_epi8(sse2::is(v, ']'))) & valid);
+            if (nul != 0 || 16 * b + 16 > skip_ + max_authority + 1) {
+                // No NUL up to offset max_authority + 1: a longer text.
+                length_ = nul != 0 ? 16 * b + static_cast<unsigned>(__builtin_ctz(nul)) - skip_ : max_authority + 1;
+                clear_after(screened_, b);
+                clear_after(at_, b);
+                clear_after(colon_, b);
+                clear_after(close_, b);
+                return;
+            }
+        }
+    }
+
+    // The bytes a user may hold, by the C locale's classes.
+    static __m128i user_bytes(__m128i v)
+    {
+        using blocks::sse2;
+        return _mm_or_si128(
+            _mm_or_si128(sse2::in(v, '0', '9'), sse2::in(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z')),
+            _mm_or_si128(sse2::is(v, '_'), sse2::in(v, '-', '.')));
+    }
+
+    // The bytes a password may hold, and ':'.  Of password_marks, '(' to
+    // '/' are ( ) * + , - . / and '>' to '?' are > ?
+    static __m128i password_bytes(__m128i v)
+    {
+        using blocks::sse2;
+        return _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(user_bytes(v), sse2::is(v, ':')), _mm_or_si128(sse2::is(v, ']'), sse2::in(v, '(', '/'))),
+            _mm_or_si128(_mm_or_si128(_mm_or_si128(sse2::is(v, '!'), sse2::is(v, '&')),
+                                      _mm_or_si128(sse2::is(v, '<'), sse2::in(v, '>', '?'))),
+                         _mm_or_si128(sse2::is(v, '['), sse2::is(v, '~'))));
+    }
+
+    // The first byte in [from, to) that is not of `Bytes`, read again
+    // block by block from the aligned block that holds `from`; `to` is at
+    // most the length, so no block past the NUL's is read.
+    template <__m128i (*Bytes)(__m128i)>
+    PROBO_BLOCK_READER size_t reread(size_t from, size_t to) const
+    {
+        const size_t end = skip_ + to;
+        for (size_t bit = skip_ + from; bit < end; bit = (bit | 15) + 1) {
+            const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(base_ + bit / 16 * 16));
+            const unsigned out = ~static_cast<unsigned>(_mm_movemask_epi8(Bytes(v))) & (0xffffu << (bit % 16)) & 0xffffu;
+            if (out != 0) {
+                const size_t found = bit / 16 * 16 + static_cast<unsigned>(__builtin_ctz(out));
+                return found < end ? found - skip_ : to;
+            }
+        }
+        return to;
+    }
+
+    const char *base_;
+    unsigned skip_;
+    size_t length_;
+    mask screened_, at_, colon_, close_;
+};
+#endif
+
+// userinfo = user [ ":" password ], ended by the '@' at offset `at`.
 // The user runs to the first ':'; everything from there to the '@' is
 // password bytes and ':', and the part after the last ':' is not empty.
-template <class Report>
-int check_userinfo(Report &r, const locale_classes &cls, const char *text, const char *at)
+template <class Report, class Scan>
+int check_userinfo(Report &r, const Scan &scan, const char *text, size_t at)
 {
-    const char *p = text;
-    if (p == at || *p == ':')
-        return r.reject(PROBO_REASON_USER_EMPTY, p);
-    for (; p < at && *p != ':'; ++p)
-        if (!is_user_byte(cls, byte_at(p)))
-            return r.reject(PROBO_REASON_USER_BYTE_NOT_ALLOWED, p);
-    if (p == at)
+    const size_t colon = scan.colon(0, at);
+    if (at == 0 || colon == 0)
+        return r.reject(PROBO_REASON_USER_EMPTY, text);
+    if (const size_t bad = scan.not_user(0, colon); bad < colon)
+        return r.reject(PROBO_REASON_USER_BYTE_NOT_ALLOWED, text + bad);
+    if (colon == at)
         return 1;  // no password
-    const char *last_colon = p;
-    for (++p; p < at; ++p) {
-        if (*p == ':')
-            last_colon = p;
-        else if (!is_password_byte(cls, byte_at(p)))
-            return r.reject(PROBO_REASON_PASSWORD_BYTE_NOT_ALLOWED, p);
-    }
-    if (last_colon + 1 == at)
-        return r.reject(PROBO_REASON_PASSWORD_EMPTY, at);
+    if (const size_t bad = scan.not_password(colon + 1, at); bad < at)
+        return r.reject(PROBO_REASON_PASSWORD_BYTE_NOT_ALLOWED, text + bad);
+    if (text[at - 1] == ':')
+        return r.reject(PROBO_REASON_PASSWORD_EMPTY, text + at);
     return 1;
 }
 
-// host = "[" IPv6 "]" / IPv4 / host name, read from a copy that is cut at
-// the end of the host.  Answers where the port part begins in the text
-// (at `end`, the end of the text, when there is none), or null when the
-// host is not acceptable or the copy cannot be made.
-template <class Report>
-const char *check_host(Report &r, const locale_classes &cls, const char *host, const char *end)
+// host = "[" IPv6 "]" / IPv4 / host name, from offset `host` of a text of
+// `length` bytes, read from a copy that is cut at the end of the host.
+// Answers where the port part begins in the text (at the end of the text
+// when there is none), or null when the host is not acceptable or the copy
+// cannot be made.
+template <class Report, class Scan>
+const char *check_host(Report &r, const locale_classes &cls, const Scan &scan, const char *text, size_t host,
+                       size_t length)
 {
-    const text_copy copy(host);
+    const text_copy copy(text + host);
     char *h = copy.data();
     if (h == nullptr) {
-        r.reject(PROBO_REASON_OUT_OF_MEMORY, host);
+        r.reject(PROBO_REASON_OUT_OF_MEMORY, text + host);
         return nullptr;
     }
 
     if (h[0] == '[') {
-        char *close = strchr(h, ']');
-        if (close == nullptr) {
+        const size_t close = scan.close(host + 1, length);
+        if (close == length) {
             // Unclosed: what was written may still be a good beginning.
             if (Report::looks_further) {
-                r.cap(end, PROBO_REASON_HOST_BRACKET_UNCLOSED);
-                if (PROBO_ASK(r, host + 1, ipv6, h + 1))
+                r.cap(text + length, PROBO_REASON_HOST_BRACKET_UNCLOSED);
+                if (PROBO_ASK(r, text + host + 1, ipv6, h + 1))
                     r.accept();
                 else
                     r.pass_on();
             }
             return nullptr;
         }
-        *close = '\0';
-        if (!PROBO_ASK(r, host + 1, ipv6, h + 1)) {
+        h[close - host] = '\0';
+        if (!PROBO_ASK(r, text + host + 1, ipv6, h + 1)) {
             r.pass_on();
             return nullptr;
         }
-        return host + (close - h) + 1;
+        return text + close + 1;
     }
 
-    char *colon = strchr(h, ':');
-    if (colon != nullptr)
-        *colon = '\0';
+    const size_t colon = scan.colon(host, length);
+    h[colon - host] = '\0';  // at the copy's NUL when there is no port
     // The first byte alone chooses the rule: a name that starts with a digit
     // is read as an IPv4 address, so "1host" and "123" are refused.
     const unsigned char first = byte_at(h);
     int accepted;
     if (cls.digit(first)) {
-        accepted = PROBO_ASK(r, host, ipv4, h);
+        accepted = PROBO_ASK(r, text + host, ipv4, h);
     } else if (cls.alpha(first)) {
-        accepted = PROBO_ASK(r, host, fqdn, h);
+        accepted = PROBO_ASK(r, text + host, fqdn, h);
     } else {
-        r.reject(first == '\0' ? PROBO_REASON_HOST_MISSING : PROBO_REASON_HOST_FIRST_BYTE, host);
+        r.reject(first == '\0' ? PROBO_REASON_HOST_MISSING : PROBO_REASON_HOST_FIRST_BYTE, text + host);
         return nullptr;
     }
     if (accepted == 0) {
         r.pass_on();
         return nullptr;
     }
-    return colon != nullptr ? host + (colon - h) : end;
+    return text + colon;
 }
 
-template <class Report>
-int check_authority(Report &r, const char *text, bool require_port)
+template <class Report, class Scan>
+int judge_authority(Report &r, const locale_classes &cls, const Scan &scan, const char *text, bool require_port)
 {
-    if (text == nullptr)
-        return r.reject(PROBO_REASON_NULL_ARGUMENT, text);
-    size_t length = strnlen(text, max_authority + 1);
-    if (length == 0)
-        return r.accept();
+    const size_t length = scan.length();
     if (length > max_authority) {
         if (!Report::looks_further)
             return 0;
         r.cap(text + max_authority, PROBO_REASON_AUTHORITY_TOO_LONG);
-        length = strlen(text);
     }
 
-    const locale_classes cls;
-    for (const char *p = text; *p != '\0'; ++p) {
-        if (is_screened_out(cls, byte_at(p))) {
-            if (!Report::looks_further)
-                return 0;
-            // The parts are still read, so that a fault before this byte
-            // is the one reported.
-            r.cap(p, PROBO_REASON_AUTHORITY_BYTE_NOT_ALLOWED);
-            break;
-        }
+    if (const size_t screened = scan.screened(); screened < length) {
+        if (!Report::looks_further)
+            return 0;
+        // The parts are still read, so that a fault before this byte is
+        // the one reported.
+        r.cap(text + screened, PROBO_REASON_AUTHORITY_BYTE_NOT_ALLOWED);
     }
 
     // Only the first '@' separates; a later one falls into the host or the
     // port, which refuse it.
-    const char *host = text;
-    if (const char *at = strchr(text, '@')) {
-        if (!check_userinfo(r, cls, text, at))
+    size_t host = 0;
+    if (const size_t at = scan.at(); at < length) {
+        if (!check_userinfo(r, scan, text, at))
             return 0;
         host = at + 1;
     }
 
-    const char *port = check_host(r, cls, host, text + length);
+    const char *port = check_host(r, cls, scan, text, host, length);
     if (port == nullptr)
         return 0;
     if (*port == '\0')
@@ -206,6 +388,22 @@ int check_authority(Report &r, const char *text, bool require_port)
     if (!PROBO_ASK(r, port + 1, int, port + 1, min_port, max_port))
         return r.pass_on(port_reason);
     return r.accept();
+}
+
+// Inline in the exported checker, which is then the whole of a call.
+template <class Report>
+inline __attribute__((always_inline)) int check_authority(Report &r, const char *text, bool require_port)
+{
+    if (text == nullptr)
+        return r.reject(PROBO_REASON_NULL_ARGUMENT, text);
+    if (*text == '\0')
+        return r.accept();
+    const locale_classes cls;
+#if defined(__x86_64__)
+    if (cls.ascii_as_in_c_locale(_ISalnum | _ISspace | _IScntrl))
+        return judge_authority(r, cls, mask_scan(text), text, require_port);
+#endif
+    return judge_authority(r, cls, byte_scan(cls, text), text, require_port);
 }
 
 // ---- Paths ------------------------------------------------------------------
