@@ -209,6 +209,38 @@ TEST(Authority, UserInformation)
     });
 }
 
+// The separators, the screened bytes and the user and password faults at
+// every place against the blocks and the 64-byte words the checker reads
+// them into, the text's start at every alignment too (its end is at the
+// end of a page).
+TEST(Authority, EachPartWhereverItFallsAgainstTheBlocks)
+{
+    std::vector<authority_case> cases;
+    for (size_t n = 0; n <= 140; ++n) {
+        const std::string pad = rep('a', n);
+        std::string name = "h";  // a host name of n + 2 bytes: h.a.a...z
+        for (size_t i = 0; i < n; ++i)
+            name += i % 2 == 0 ? '.' : 'a';
+        name += 'z';
+        cases.insert(cases.end(), {
+            {"u" + pad + "@h", 1, 0},
+            {"u" + pad + "!@h", 0, 0, "user-byte-not-allowed", n + 1},
+            {"u" + pad + ":p" + pad + "@h:1", 1, 1},
+            {"u:" + pad + "p\x7f@h", 0, 0, "authority-byte-not-allowed", n + 3},
+            {"u:" + pad + "%@h", 0, 0, "password-byte-not-allowed", n + 2},
+            {"u:" + pad + ":@h", 0, 0, "password-empty", n + 3},
+            {"u" + pad + "@[::1]:80", 1, 1},
+            {"u:[" + pad + "]@[::1", 0, 0, "host-bracket-unclosed", n + 9},
+            {name + ":80", 1, 1},
+            {name, 1, 0},
+            {name + ":", 0, 0, "port-empty", n + 3},
+            {name + " ", 0, 0, "authority-byte-not-allowed", n + 2},
+            {"u" + pad + "@" + name + "@", 0, 0, "name-byte-not-allowed", 2 * n + 4},
+        });
+    }
+    expect_authority(cases);
+}
+
 TEST(Authority, NullPointer)
 {
     EXPECT_EQ(probo_uri_authority(nullptr, false), 0);
