@@ -104,6 +104,24 @@ TEST(AsciiAsInCLocale, FailsForEveryAsciiBitOfTheMaskThatDiffers)
     }
 }
 
+// The authority check also screens white space and control bytes by the
+// C locale's classes: every ASCII byte gained or lost as either counts.
+TEST(AsciiAsInCLocale, FailsForEveryAsciiSpaceOrControlBitThatDiffers)
+{
+    constexpr int screen = _ISalnum | _ISspace | _IScntrl;
+    {
+        fake_table t;
+        EXPECT_TRUE(as_c_locale(screen));
+    }
+    for (unsigned c = 0; c < 0x80; ++c)
+        for (int bit : {_ISspace, _IScntrl}) {
+            fake_table t;
+            t.flip(c, bit);
+            EXPECT_FALSE(as_c_locale(screen)) << "byte " << c << ", bits " << bit;
+            EXPECT_TRUE(as_c_locale(_ISalnum | _ISxdigit)) << "byte " << c << ", bits " << bit;
+        }
+}
+
 // The real locales: those glibc ships classify ASCII as the C locale does;
 // the made-up ones do not.
 TEST(AsciiAsInCLocale, FollowsTheRealLocales)
