@@ -576,7 +576,10 @@ PROBO_BLOCK_READER const char *path_run(const char *p)
 
 // The bulk of a long path: the block road carries the text as far as its
 // bytes are certainly good, and the rules read the last few bytes up to the
-// verdict.
+// verdict.  The rules have read path_table_after good bytes before p, more
+// than the vector roads need (see vector_run).
+static_assert(path_table_after >= 32, "a vector road reads the vector that holds p whole, from the text's bytes");
+
 template <class Report>
 bool check_path_in_blocks(Report &r, const locale_classes &cls, const char *p)
 {
