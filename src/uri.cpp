@@ -131,9 +131,9 @@ private:
 };
 
 #if defined(__x86_64__)
-// In bit masks: bit skip + i of the words for the byte at offset i, the
-// text's first byte standing `skip` bytes into the aligned block that holds
-// it.  Room for the bytes up to offset max_authority + 1 and its block.
+// In bit masks, read with SSE2: bit skip + i, counted across the 16-bit
+// masks of the blocks, for the byte at offset i, the text's first byte
+// standing `skip` bytes into the aligned block that holds it.
 class mask_scan {
 public:
     explicit mask_scan(const char *text) { read(text); }
