@@ -155,16 +155,25 @@ PROBO_BLOCK_READER const char *vector_run(const char *p)
 
 // ---- Host names ------------------------------------------------------------
 
-// A host name's bytes as bit masks: bit i of word i / 64 for the byte at
-// position i, counted from `base`, which is the name's first byte or up to
-// 15 bytes before it; the bits before the name and past its end are clear.
-// Room for the 256 bytes the checks read.
-constexpr unsigned name_words = 5;
-struct name_bytes {
-    unsigned skip;  // the name's first byte is at position skip
-    uint64_t dot[name_words];
-    uint64_t hyphen[name_words];
-    uint64_t other[name_words];  // neither letter, digit, '-' nor '.'
+// 64 bytes of a host name as bit masks, bit i for the byte at position i of
+// a chunk of 64, the first chunk starting with the aligned vector of 16
+// that holds the name's first byte.  `inside` holds the name's bytes that
+// were read, from its first byte to the NUL (not included) or to the end of
+// the last vector read; the other masks are clear outside it.
+struct name_chunk {
+    uint64_t dot;
+    uint64_t hyphen;
+    uint64_t other;   // neither letter, digit, '-' nor '.'
+    uint64_t nul;     // the NUL, if read
+    uint64_t inside;
+};
+
+// The classes of 16 bytes, a bit each: bit i for byte i.
+struct name_vector {
+    unsigned dot, hyphen, good, nul, high;  // good: an ASCII letter or digit, '-' or '.'
+};
+struct user_name_vector {
+    unsigned good, nul;
 };
 
 #if defined(__x86_64__)
@@ -266,35 +275,38 @@ struct avx2 {
     }
 };
 
-// The bytes [text, text + n) of a name in masks, by the C locale's classes,
-// 16 at a time, counted from the block that holds the first; answers
-// whether any byte is at or above 0x80 (counted as "other").  The blocks
-// are read as good_run reads them: aligned, up to the one that holds
-// text[n], the NUL.
-PROBO_BLOCK_READER inline bool name_masks_sse2(const char *text, size_t n, name_bytes &m)
+// The classes of the 16 bytes at p, aligned, by the C locale's classes.
+// Adding 0x80 - first to a byte moves a range [first, first + size) to
+// the bottom of the signed bytes, where one compare finds it; folding the
+// case bit maps 'A'..'Z' onto 'a'..'z' and no other byte there.
+PROBO_BLOCK_READER inline name_vector name_classify(const char *p)
 {
-    const char *base = reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(text) & ~uintptr_t{15});
-    m = name_bytes{};
-    m.skip = static_cast<unsigned>(text - base);
-    const unsigned last = m.skip + static_cast<unsigned>(n);  // the NUL's position
-    unsigned high = 0;
-    for (unsigned at = 0; at <= last; at += 16) {
-        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(base + at));
-        // Only the name's bytes: from skip in the first block, before the NUL
-        // in the last.
-        const unsigned upto = last - at >= 16 ? 0xffffu : (1u << (last - at)) - 1;
-        const unsigned valid = at == 0 ? upto & (0xffffu << m.skip) : upto;
-        const unsigned d = static_cast<unsigned>(_mm_movemask_epi8(sse2::is(v, '.'))) & valid;
-        const unsigned h = static_cast<unsigned>(_mm_movemask_epi8(sse2::is(v, '-'))) & valid;
-        const unsigned a = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(sse2::in(v, '0', '9'), sse2::in(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z'))));
-        high |= static_cast<unsigned>(_mm_movemask_epi8(v)) & valid;
-        const unsigned w = at / 64, shift = at % 64;
-        m.dot[w] |= uint64_t{d} << shift;
-        m.hyphen[w] |= uint64_t{h} << shift;
-        m.other[w] |= uint64_t{~(a | d | h) & valid} << shift;
-    }
-    return high != 0;
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(p));
+    const auto below = [](__m128i x, int first, int size) {
+        return _mm_cmplt_epi8(_mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(0x80 - first))),
+                              _mm_set1_epi8(static_cast<char>(size - 0x80)));
+    };
+    const __m128i dot = sse2::is(v, '.'), hyphen = sse2::is(v, '-');
+    const __m128i good = _mm_or_si128(_mm_or_si128(below(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 26),
+                                                   below(v, '0', 10)),
+                                      _mm_or_si128(dot, hyphen));
+    const auto bits = [](__m128i x) { return static_cast<unsigned>(_mm_movemask_epi8(x)); };
+    return name_vector{bits(dot), bits(hyphen), bits(good), bits(sse2::is(v, '\0')), bits(v)};
+}
+
+// The user-name bytes among the 16 at p, aligned, by the C locale's
+// classes ('a'..'z', '0'..'9', '_' and '-'), and the NULs.
+PROBO_BLOCK_READER inline user_name_vector user_name_classify(const char *p)
+{
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(p));
+    const auto below = [](__m128i x, int first, int size) {
+        return _mm_cmplt_epi8(_mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(0x80 - first))),
+                              _mm_set1_epi8(static_cast<char>(size - 0x80)));
+    };
+    const auto bits = [](__m128i x) { return static_cast<unsigned>(_mm_movemask_epi8(x)); };
+    return user_name_vector{bits(_mm_or_si128(_mm_or_si128(below(v, 'a', 26), below(v, '0', 10)),
+                                              _mm_or_si128(sse2::is(v, '_'), sse2::is(v, '-')))),
+                            bits(sse2::is(v, '\0'))};
 }
 
 #elif defined(__aarch64__)
@@ -320,6 +332,113 @@ struct neon {
     }
 };
 
+
+// The bits of a mask of 16 bytes, bit i for byte i: each byte keeps its
+// own bit of a byte, and each half is summed.
+inline unsigned bits_of(uint8x16_t set)
+{
+    static const uint8_t weights[16] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    const uint8x16_t w = vandq_u8(set, vld1q_u8(weights));
+    return static_cast<unsigned>(vaddv_u8(vget_low_u8(w))) | (static_cast<unsigned>(vaddv_u8(vget_high_u8(w))) << 8);
+}
+
+// The classes of the 16 bytes at p, aligned, by the C locale's classes;
+// folding the case bit maps 'A'..'Z' onto 'a'..'z' and no other byte there.
+PROBO_BLOCK_READER inline name_vector name_classify(const char *p)
+{
+    const uint8x16_t v = vld1q_u8(reinterpret_cast<const uint8_t *>(p));
+    const auto in = [](uint8x16_t x, uint8_t first, uint8_t size) {
+        return vcltq_u8(vsubq_u8(x, vdupq_n_u8(first)), vdupq_n_u8(size));
+    };
+    const uint8x16_t dot = vceqq_u8(v, vdupq_n_u8('.')), hyphen = vceqq_u8(v, vdupq_n_u8('-'));
+    const uint8x16_t good =
+        vorrq_u8(vorrq_u8(in(vorrq_u8(v, vdupq_n_u8(0x20)), 'a', 26), in(v, '0', 10)), vorrq_u8(dot, hyphen));
+    return name_vector{bits_of(dot), bits_of(hyphen), bits_of(good), bits_of(vceqq_u8(v, vdupq_n_u8(0))),
+                       bits_of(vtstq_u8(v, vdupq_n_u8(0x80)))};
+}
+
+// The user-name bytes among the 16 at p, aligned, by the C locale's
+// classes ('a'..'z', '0'..'9', '_' and '-'), and the NULs.
+PROBO_BLOCK_READER inline user_name_vector user_name_classify(const char *p)
+{
+    const uint8x16_t v = vld1q_u8(reinterpret_cast<const uint8_t *>(p));
+    const auto in = [](uint8x16_t x, uint8_t first, uint8_t size) {
+        return vcltq_u8(vsubq_u8(x, vdupq_n_u8(first)), vdupq_n_u8(size));
+    };
+    return user_name_vector{bits_of(vorrq_u8(vorrq_u8(in(v, 'a', 26), in(v, '0', 10)),
+                                             vorrq_u8(vceqq_u8(v, vdupq_n_u8('_')), vceqq_u8(v, vdupq_n_u8('-'))))),
+                            bits_of(vceqq_u8(v, vdupq_n_u8(0)))};
+}
+
+#endif
+
+#if PROBO_BLOCK_ROAD
+// The chunk of 64 bytes of a name at `chunk` (aligned to 16), the name's
+// bytes being at the positions of `from` (all but the bytes before the
+// first, which are in the first vector): its vectors in order as good_run
+// reads them, each only when the ones before hold no NUL of the name, so
+// that none after the one that holds the NUL is read.  A byte at or above
+// 0x80 is a name byte where high_alnum says so (the locale's letters).
+template <class HighAlnum>
+PROBO_BLOCK_READER inline name_chunk name_chunk_of(const char *chunk, uint64_t from, HighAlnum high_alnum)
+{
+    name_vector v[4] = {};
+    v[0] = name_classify(chunk);
+    if ((v[0].nul & from) == 0) {
+        v[1] = name_classify(chunk + 16);
+        if ((v[1].nul & (from >> 16)) == 0) {
+            v[2] = name_classify(chunk + 32);
+            if ((v[2].nul & (from >> 32)) == 0)
+                v[3] = name_classify(chunk + 48);
+        }
+    }
+    const auto all = [&](unsigned name_vector::*field) {
+        return uint64_t{v[0].*field} | (uint64_t{v[1].*field} << 16) | (uint64_t{v[2].*field} << 32) |
+               (uint64_t{v[3].*field} << 48);
+    };
+    // The positions before the NUL, from where it stands rather than by
+    // arithmetic on the mask: the bytes after the NUL in its vector are no
+    // part of the text, and a memory checker that follows what is known of
+    // each bit (valgrind's) knows a count of trailing zeros that stops
+    // before them.
+    const uint64_t nuls = all(&name_vector::nul) & from;
+    const unsigned first_nul = static_cast<unsigned>(__builtin_ctzll(nuls | (uint64_t{1} << 63)));
+    const uint64_t nul = ((nuls >> first_nul) & 1) << first_nul;
+    const uint64_t inside = from & (nul - 1);
+    uint64_t other = ~all(&name_vector::good) & inside;
+    const uint64_t high = all(&name_vector::high) & other;
+    if (high != 0) {
+        for (uint64_t h = high; h != 0; h &= h - 1) {
+            const unsigned i = static_cast<unsigned>(__builtin_ctzll(h));
+            if (high_alnum(static_cast<unsigned char>(chunk[i])))
+                other &= ~(uint64_t{1} << i);
+        }
+    }
+    return name_chunk{all(&name_vector::dot) & inside, all(&name_vector::hyphen) & inside, other, nul, inside};
+}
+
+// How many bytes at the start of a text are user-name bytes by the C
+// locale's classes, counted up to 33 at least: the first byte that is
+// none (the NUL at the latest) when it is among the first 33, a number
+// over 32 otherwise.  The three aligned vectors that hold the first 33
+// bytes are read in order, a vector after one that holds such a byte
+// being the same vector read again, so that no branch hangs on the bytes
+// and, as with good_run, no vector after the one that holds the NUL is
+// read.
+PROBO_BLOCK_READER inline unsigned user_name_run(const char *text)
+{
+    const char *base = reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(text) & ~uintptr_t{15});
+    const unsigned skip = static_cast<unsigned>(text - base);
+    const unsigned from = ~((1u << skip) - 1);
+    const user_name_vector v0 = user_name_classify(base);
+    const char *second = base + ((v0.nul & from) == 0 ? 16 : 0);
+    const user_name_vector v1 = user_name_classify(second);
+    const char *third = second + (((v0.nul & from) | v1.nul) == 0 ? 16 : 0);
+    const user_name_vector v2 = user_name_classify(third);
+    const uint64_t bad0 = ~(v0.good | ~from) & 0xffffu, bad1 = ~v1.good & 0xffffu, bad2 = ~v2.good & 0xffffu;
+    const uint64_t bad = bad0 | (bad1 << 16) | (bad2 << 32) | (uint64_t{1} << 48);
+    return static_cast<unsigned>(__builtin_ctzll(bad)) - skip;
+}
 #endif
 
 }  // namespace blocks

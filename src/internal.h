@@ -6,6 +6,7 @@
 #define PROBO_INTERNAL_H
 
 #include <ctype.h>
+#include <locale.h>
 #include <stddef.h>
 
 #include "probo.h"
@@ -62,8 +63,8 @@ private:
 // takes the table once when it starts, so a byte test in a scanning loop
 // is a load and a mask instead of a function call.  The table has an entry
 // for every unsigned byte value, which is all these tests ever see.
-// The C locale's alnum, xdigit, space and cntrl bits of the ASCII bytes,
-// as its classification table holds them.
+// The C locale's alnum, xdigit, space, cntrl, lower and digit bits of the
+// ASCII bytes, as its classification table holds them.
 struct ascii_class_bits {
     unsigned short bits[0x80];
 };
@@ -76,13 +77,34 @@ constexpr ascii_class_bits c_locale_ascii_of()
         const bool hex_letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'f';
         const bool space = (c >= '\t' && c <= '\r') || c == ' ';
         const bool cntrl = c < 0x20 || c == 0x7f;
+        const bool lower = c >= 'a' && c <= 'z';
         t.bits[c] = static_cast<unsigned short>((digit || letter ? _ISalnum : 0) |
                                                 (digit || hex_letter ? _ISxdigit : 0) |
-                                                (space ? _ISspace : 0) | (cntrl ? _IScntrl : 0));
+                                                (space ? _ISspace : 0) | (cntrl ? _IScntrl : 0) |
+                                                (lower ? _ISlower : 0) | (digit ? _ISdigit : 0));
     }
     return t;
 }
 constexpr ascii_class_bits c_locale_ascii = c_locale_ascii_of();
+
+#ifdef __GLIBC__
+// glibc's classification table of the C locale, the one every thread has
+// until a program sets a locale: a fixed object of the C library, the same
+// for the life of the process, so taken once when the library is loaded
+// (null only in code run before that).  Asked for the C locale alone,
+// newlocale hands back glibc's own object for it, allocating nothing, and
+// freeing that does nothing.
+inline const unsigned short *c_locale_table_of()
+{
+    const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    if (c == static_cast<locale_t>(0))
+        return nullptr;
+    const unsigned short *const table = c->__ctype_b;
+    freelocale(c);
+    return table;
+}
+inline const unsigned short *const c_locale_table = c_locale_table_of();
+#endif
 
 class locale_classes {
 public:
@@ -99,11 +121,16 @@ public:
     bool lower_or_digit(unsigned char c) const { return has(c, _ISlower | _ISdigit); }
 
     // Whether this locale gives every ASCII byte the classes of `mask`
-    // (of alnum, xdigit, space and cntrl) exactly as the C locale does: then the block roads,
-    // which know the C locale's classes, may judge ASCII bytes.  One pass
-    // over 128 table entries, which the compiler does a vector at a time.
+    // (of alnum, xdigit, space, cntrl, lower and digit) exactly as the C
+    // locale does: then the block roads, which know the C locale's classes,
+    // may judge ASCII bytes.  One pass over 128 table entries, which the
+    // compiler does a vector at a time.
     bool ascii_as_in_c_locale(int mask) const
     {
+#ifdef __GLIBC__
+        if (table_ == c_locale_table)
+            return true;
+#endif
         unsigned short differ = 0;
         for (unsigned c = 0; c < 0x80; ++c)
             differ = static_cast<unsigned short>(differ | ((table_[c] ^ c_locale_ascii.bits[c]) & mask));

@@ -19,109 +19,119 @@ namespace {
 constexpr size_t max_host_name = 255;
 // One label: the DNS length byte leaves six bits for the count.
 constexpr size_t max_label = 63;
+// The chunks of 64 bytes that hold the first 256 bytes of a name, however
+// the name stands against them.
+constexpr unsigned name_chunks = 5;
 
-// The bytes of a name as masks (src/blocks.h): by blocks where the locale
-// classifies ASCII as the C locale does, each byte above 0x80 then asked
-// of the locale; byte by byte through the locale's table elsewhere.  The
-// hyphen and the dot keep their own rules even in a locale that calls them
-// alphanumeric.
-void name_masks(const locale_classes &cls, const char *text, size_t n, blocks::name_bytes &m)
+// The next chunk of a name byte by byte, through the locale's table: the
+// bytes from p (a chunk's first) up to the NUL or the first byte that is no
+// name byte.  The hyphen and the dot keep their own rules even in a locale
+// that calls them alphanumeric.
+blocks::name_chunk name_chunk_by_bytes(const locale_classes &cls, const char *p)
 {
-#if defined(__x86_64__)
-    if (cls.ascii_as_in_c_locale(_ISalnum)) {
-        if (blocks::name_masks_sse2(text, n, m)) {
-            for (size_t i = 0; i < n; ++i) {
-                const size_t at = m.skip + i;
-                if (!is_ascii(byte_at(text + i)) && cls.alnum(byte_at(text + i)))
-                    m.other[at / 64] &= ~(uint64_t{1} << (at % 64));
-            }
+    blocks::name_chunk c{0, 0, 0, 0, 0};
+    for (unsigned i = 0; i < 64; ++i) {
+        const unsigned char b = byte_at(p + i);
+        const uint64_t bit = uint64_t{1} << i;
+        if (b == '\0') {
+            c.nul = bit;
+            break;
         }
-        return;
+        c.inside |= bit;
+        const bool hyphen = b == '-', dot = b == '.', other = !hyphen && !dot && !cls.alnum(b);
+        c.dot |= dot ? bit : 0;
+        c.hyphen |= hyphen ? bit : 0;
+        c.other |= other ? bit : 0;
+        if (other)
+            break;
     }
-#endif
-    m = blocks::name_bytes{};
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = byte_at(text + i);
-        const uint64_t bit = uint64_t{1} << (i % 64);
-        const bool hyphen = c == '-', dot = c == '.';
-        m.dot[i / 64] |= dot ? bit : 0;
-        m.hyphen[i / 64] |= hyphen ? bit : 0;
-        m.other[i / 64] |= !hyphen && !dot && !cls.alnum(c) ? bit : 0;
-    }
+    return c;
 }
 
-// The rules of a name of n bytes (n >= 1), on its masks: every rule at
-// every byte at once, and the first place where one fails is the answer's.
-// The byte before the name counts as a dot, so a name starts a label.
-template <class Report>
-int judge_host_name(Report &r, const char *text, size_t n, const blocks::name_bytes &m)
+// The rules of a name on its masks, a chunk at a time: every rule at every
+// byte at once, and the first place where one fails is the answer's.  The
+// name's first byte stands at position `skip` of the first chunk, which is
+// at `base`.  The chunks are read up to the one that holds the NUL or the
+// first byte that is no name byte: whatever follows such a byte, the answer
+// is no, and the reason lies before it.  The byte before the name counts as
+// a dot, so a name starts a label, and so does its NUL, so a name that ends
+// with a dot has an empty last label and one that ends with a hyphen a
+// label that ends so.
+template <class Report, class Read>
+int judge_host_name(Report &r, const char *text, const char *base, Read read)
 {
-    const size_t first = m.skip, end = m.skip + n;  // positions of the name
-    // A byte that is wrong where it stands: not allowed, a second hyphen, a
-    // dot that ends an empty label or one that ends with a hyphen.
-    uint64_t dot_before = 1, hyphen_before = 0;  // for bit 0: the byte before the name
-    const uint64_t before_first = first == 0 ? 0 : uint64_t{1} << (first - 1);
-    size_t wrong = end;  // none
-    for (unsigned w = 0; w < blocks::name_words; ++w) {
-        const uint64_t dots = w == 0 ? m.dot[0] | before_first : m.dot[w];
-        const uint64_t after_dot = (dots << 1) | (w == 0 ? (first == 0 ? 1 : 0) : dot_before);
-        const uint64_t after_hyphen = (m.hyphen[w] << 1) | hyphen_before;
-        dot_before = dots >> 63;
-        hyphen_before = m.hyphen[w] >> 63;
-        const uint64_t bad = m.other[w] | (m.hyphen[w] & after_hyphen) | (m.dot[w] & (after_dot | after_hyphen));
-        // The first, without a branch on the bytes: a word with no fault
-        // and every word after the first fault leave `wrong` as it is.
-        const size_t here = 64 * w + static_cast<size_t>(__builtin_ctzll(bad | (uint64_t{1} << 63)));
-        wrong = bad != 0 && here < wrong ? here : wrong;
-    }
-    // A label of more than 63 bytes is too long from its 64th byte on.
-    size_t too_long = end;  // none
-    if (n > max_label) {
-        size_t label = first;  // first byte of the label
-        for (unsigned w = 0; w < blocks::name_words && too_long == end; ++w) {
-            for (uint64_t dots = m.dot[w]; dots != 0; dots &= dots - 1) {
-                const size_t at = 64 * w + static_cast<size_t>(__builtin_ctzll(dots));
-                if (at - label > max_label) {
-                    too_long = label + max_label;
-                    break;
-                }
-                label = at + 1;
+    const unsigned skip = static_cast<unsigned>(text - base);
+    uint64_t from = ~uint64_t{0} << skip;  // the name's positions in the first chunk
+    uint64_t dot_before = 1, hyphen_before = 0;  // for bit 0, from the chunk before
+    uint64_t ends_before = ~uint64_t{0};         // where labels ended in the chunk before
+    uint64_t bad = 0;                            // every byte wrong where it stands
+    bool long_label = false;
+    // The twin's: the first wrong byte and why, and the first byte of a
+    // label past its 63rd (positions counted from base).
+    constexpr size_t none = ~size_t{0};
+    size_t wrong = none, too_long = none;
+    probo_reason why = PROBO_REASON_NONE;
+    unsigned k = 0;
+    blocks::name_chunk c;
+    for (;; ++k) {
+        c = read(base + 64 * k, from);
+        // A byte that is wrong where it stands: not allowed, a second hyphen,
+        // a dot (or the NUL) that ends an empty label or one that ends with a
+        // hyphen.
+        const uint64_t dots = c.dot | c.nul;
+        const uint64_t before = dots | ~from;  // the bytes before the name count as dots
+        const uint64_t after_dot = (before << 1) | dot_before;
+        const uint64_t after_hyphen = (c.hyphen << 1) | hyphen_before;
+        dot_before = before >> 63;
+        hyphen_before = c.hyphen >> 63;
+        const uint64_t wrong_here = c.other | (c.hyphen & after_hyphen) | (dots & (after_dot | after_hyphen));
+        // A label of more than 63 bytes is too long from its 64th byte on:
+        // 64 bytes in a row that end no label.  The first such run in this
+        // chunk ends at the first position after the last end of a label in
+        // the chunk before, if no label ends there or before in this one.
+        const uint64_t ends = c.dot | ~c.inside;
+        const unsigned last_end = 63 - static_cast<unsigned>(__builtin_clzll(ends_before | 1));
+        const bool long_here = (ends & ((uint64_t{2} << last_end) - 1)) == 0;
+        ends_before = ends;
+        bad |= wrong_here;
+        long_label |= long_here;
+        if (Report::looks_further) {
+            if (wrong == none && wrong_here != 0) {
+                const unsigned i = static_cast<unsigned>(__builtin_ctzll(wrong_here));
+                const auto at = [&](uint64_t set) { return ((set >> i) & 1) != 0; };
+                wrong = 64 * k + i;
+                why = at(c.other)                  ? PROBO_REASON_NAME_BYTE_NOT_ALLOWED
+                      : at(c.hyphen)               ? PROBO_REASON_NAME_DOUBLE_HYPHEN
+                      : at(c.nul) && at(after_dot) ? PROBO_REASON_NAME_ENDS_WITH_DOT
+                      : at(after_dot)              ? PROBO_REASON_LABEL_EMPTY
+                                                   : PROBO_REASON_LABEL_ENDS_WITH_HYPHEN;
             }
+            if (too_long == none && long_here)
+                too_long = 64 * k + last_end;
         }
-        if (too_long == end && end - label > max_label)
-            too_long = label + max_label;
+        from = ~uint64_t{0};
+        if ((c.nul | c.other) != 0 || k == name_chunks - 1)
+            break;
     }
-
-    // The last byte: no final dot, no final hyphen.
-    const size_t last = end - 1;
-    const bool ends_dot = (m.dot[last / 64] >> (last % 64)) & 1;
-    const bool ends_hyphen = (m.hyphen[last / 64] >> (last % 64)) & 1;
+    // The NUL's position: where the name ends, unless it is too long.
+    const size_t end = 64 * k + static_cast<unsigned>(__builtin_ctzll(c.nul | (uint64_t{1} << 63)));
     // The plain checker's answer without a branch on the faults found.
     if (!Report::looks_further)
-        return (wrong == end) & (too_long == end) & !ends_dot & !ends_hyphen;
-    if (wrong == end && too_long == end && !ends_dot && !ends_hyphen)
-        return r.accept();
+        return (bad == 0) & !long_label & (c.nul != 0) & (end - skip <= max_host_name);
 
+    // From the limit on, the limit explains.  Where the chunks stopped at a
+    // wrong byte before the NUL, they read past the limit only if the text
+    // is longer.
+    const size_t read_to = c.nul != 0 ? end : 64 * k + 64 - static_cast<unsigned>(__builtin_clzll(c.inside | 1));
+    if (read_to - skip > max_host_name)
+        r.cap(text + max_host_name, PROBO_REASON_NAME_TOO_LONG);
+    if (bad == 0 && !long_label)
+        return r.accept();
     // The earliest fault; where a byte is wrong where a label grows too
     // long, the byte's own fault.
     if (too_long < wrong)
-        return r.reject(PROBO_REASON_LABEL_TOO_LONG, text + (too_long - first));
-    if (wrong < end) {
-        const size_t i = wrong;
-        const auto bit = [&](const uint64_t *x, size_t at) { return (x[at / 64] >> (at % 64)) & 1; };
-        const char *at = text + (i - first);
-        if (bit(m.other, i))
-            return r.reject(PROBO_REASON_NAME_BYTE_NOT_ALLOWED, at);
-        if (bit(m.hyphen, i))
-            return r.reject(PROBO_REASON_NAME_DOUBLE_HYPHEN, at);
-        // A dot first, or after a dot: an empty label.
-        if (i == first || bit(m.dot, i - 1))
-            return r.reject(PROBO_REASON_LABEL_EMPTY, at);
-        return r.reject(PROBO_REASON_LABEL_ENDS_WITH_HYPHEN, at);
-    }
-    if (ends_dot)
-        return r.reject(PROBO_REASON_NAME_ENDS_WITH_DOT, text + n);
-    return r.reject(PROBO_REASON_LABEL_ENDS_WITH_HYPHEN, text + n);
+        return r.reject(PROBO_REASON_LABEL_TOO_LONG, text + (too_long - skip));
+    return r.reject(why, text + (wrong - skip));
 }
 
 template <class Report>
@@ -129,21 +139,21 @@ int check_host_name(Report &r, const char *text)
 {
     if (text == nullptr)
         return r.reject(PROBO_REASON_NULL_ARGUMENT, text);
-    // Bounded: an overlong text is refused without reading all of it.
-    const size_t length = strnlen(text, max_host_name + 1);
-    if (length == 0)
+    if (Report::looks_further && *text == '\0')
         return r.reject(PROBO_REASON_NAME_EMPTY, text);
-    if (length > max_host_name) {
-        if (!Report::looks_further)
-            return 0;
-        r.cap(text + max_host_name, PROBO_REASON_NAME_TOO_LONG);
-    }
-
     const locale_classes cls;
-    const size_t n = length > max_host_name ? max_host_name + 1 : length;
-    blocks::name_bytes m;
-    name_masks(cls, text, n, m);
-    return judge_host_name(r, text, n, m);
+#if PROBO_BLOCK_ROAD
+    // By blocks where the locale classifies ASCII as the C locale does, each
+    // byte above 0x7f then asked of the locale.
+    if (cls.ascii_as_in_c_locale(_ISalnum)) {
+        const char *base = reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(text) & ~uintptr_t{15});
+        return judge_host_name(r, text, base, [&](const char *chunk, uint64_t from) {
+            return blocks::name_chunk_of(chunk, from, [&](unsigned char b) { return cls.alnum(b); });
+        });
+    }
+#endif
+    return judge_host_name(r, text, text,
+                           [&](const char *chunk, uint64_t) { return name_chunk_by_bytes(cls, chunk); });
 }
 
 // ---- Integers -------------------------------------------------------------
@@ -413,13 +423,23 @@ int check_user_name(Report &r, const char *text)
     // letter), the later bytes run to the first one that is not a name
     // byte, which must be the end, and the length is checked there.
     const locale_classes cls;
-    if (!is_user_name_first(cls, byte_at(text)))
-        return r.reject(*text == '\0' ? PROBO_REASON_USER_NAME_EMPTY
-                                      : PROBO_REASON_USER_NAME_FIRST_BYTE,
-                        text);
+    const unsigned char first = byte_at(text);
+    if (!is_user_name_first(cls, first))
+        return r.reject(first == '\0' ? PROBO_REASON_USER_NAME_EMPTY : PROBO_REASON_USER_NAME_FIRST_BYTE, text);
     const char *p = text + 1;
-    while (is_user_name_byte(cls, byte_at(p)))
-        ++p;
+#if PROBO_BLOCK_ROAD
+    // By blocks where the locale classifies ASCII as the C locale does: the
+    // run of ASCII name bytes, then the locale's table from a byte above
+    // 0x7f on, if the run stopped at one.
+    if (cls.ascii_as_in_c_locale(_ISlower | _ISdigit)) {
+        p = text + blocks::user_name_run(text);
+        if (!is_ascii(byte_at(p)))
+            while (is_user_name_byte(cls, byte_at(p)))
+                ++p;
+    } else
+#endif
+        while (is_user_name_byte(cls, byte_at(p)))
+            ++p;
     // The plain checker's answer without a branch on where the name ended.
     if (!Report::looks_further)
         return (static_cast<size_t>(p - text) <= max_user_name) & (*p == '\0');
@@ -434,9 +454,10 @@ int check_user_name(Report &r, const char *text)
 
 PROBO_EXPORT int PROBO_CHECKER(fqdn)(const char *text PROBO_WHY)
 {
-    const report::bounded<max_host_name> bounded(text);
-    report r(bounded.data());
-    return r.finish(check_host_name(r, bounded.data()) PROBO_WHY_ARG);
+    // No copy to the limit: the chunks read stop at the fifth, past the
+    // 256th byte, whatever the text's length.
+    report r(text);
+    return r.finish(check_host_name(r, text) PROBO_WHY_ARG);
 }
 
 PROBO_EXPORT int PROBO_CHECKER(int)(const char *value, const char *min, const char *max PROBO_WHY)

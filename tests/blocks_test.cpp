@@ -472,51 +472,54 @@ TEST(Roads, ChosenByTheFeaturesGlibcCountsUsable)
 #endif
 }
 
-// The host name masks: a bit for each byte of the name, counted from the
-// block that holds the first, and none outside the name.
+// The host name masks: a bit for each byte of the name, in chunks of 64
+// counted from the vector that holds the first, none outside the name, and
+// the NUL's own; chunks read as the check reads them, up to the one that
+// holds the NUL or a byte that is no name byte.  Past 0x7f a byte is a
+// name byte where the locale says so (here 0xe9 alone).
 TEST(Roads, MaskAHostNameByteForByte)
 {
-#if defined(__x86_64__)
+#if PROBO_BLOCK_ROAD
     std::mt19937 rng(13);
     std::vector<size_t> sizes;
-    for (size_t n = 1; n <= 70; ++n)
+    for (size_t n = 0; n <= 70; ++n)
         sizes.push_back(n);
-    for (size_t n : {79u, 80u, 81u, 127u, 128u, 129u, 190u, 191u, 192u, 193u, 240u, 241u, 254u, 255u, 256u})
+    for (size_t n : {79u, 80u, 81u, 127u, 128u, 129u, 190u, 191u, 192u, 193u, 240u, 241u, 254u, 255u, 256u, 300u})
         sizes.push_back(n);
+    const auto high_alnum = [](unsigned char b) { return b == 0xe9; };
     for (size_t n : sizes) {
         for (size_t align = 0; align < 16; ++align) {
             std::string s;
-            for (size_t k = 0; k < n + 20; ++k) {
+            for (size_t k = 0; k < n; ++k) {
                 const unsigned v = 1 + rng() % 255;
-                s += static_cast<char>(rng() % 2 ? v : "a-.Z9"[v % 5]);
+                // mostly name bytes, so that chunks after the first are read
+                s += static_cast<char>(rng() % 8 == 0 ? v : "a-.Z9\xe9"[v % 6]);
             }
-            // A name of n bytes; past 255 the check reads 256 bytes of a longer text.
-            if (n < 256)
-                s.resize(n);
-            std::vector<char> buffer(s.size() + 64);
+            std::vector<char> buffer(s.size() + 400);
             char *base = buffer.data() + (16 - reinterpret_cast<uintptr_t>(buffer.data()) % 16) % 16;
             memset(base, '.', align);
             memcpy(base + align, s.c_str(), s.size() + 1);
-            memset(base + align + s.size() + 1, '-', 16);
-            const char *t = base + align;
-            blocks::name_bytes m;
-            memset(&m, 0x5a, sizeof m);
-            const bool high = blocks::name_masks_sse2(t, n, m);
-            ASSERT_EQ(m.skip, align);
-            bool any_high = false;
-            for (size_t at = 0; at < 64 * blocks::name_words; ++at) {
-                const bool inside = at >= align && at < align + n;
-                const unsigned char c = inside ? static_cast<unsigned char>(t[at - align]) : 0;
-                any_high = any_high || c >= 0x80;
-                const bool letter_or_digit = c < 0x80 && isalnum(c);
-                const auto bit = [&](const uint64_t *x) { return (x[at / 64] >> (at % 64)) & 1; };
-                const std::string what = std::to_string(n) + " bytes at " + std::to_string(align) + ", position " +
-                                         std::to_string(at);
-                ASSERT_EQ(bit(m.dot), inside && c == '.') << what;
-                ASSERT_EQ(bit(m.hyphen), inside && c == '-') << what;
-                ASSERT_EQ(bit(m.other), inside && c != '.' && c != '-' && !letter_or_digit) << what;
+            memset(base + align + s.size() + 1, '-', 64);
+            uint64_t from = ~uint64_t{0} << align;
+            for (size_t k = 0; k < 5; ++k, from = ~uint64_t{0}) {
+                const blocks::name_chunk c = blocks::name_chunk_of(base + 64 * k, from, high_alnum);
+                for (size_t bit = 0; bit < 64; ++bit) {
+                    const size_t at = 64 * k + bit;
+                    const bool inside = at >= align && at < align + n;
+                    const unsigned char b = inside ? static_cast<unsigned char>(s[at - align]) : 0;
+                    const bool name_byte = b < 0x80 ? isalnum(b) != 0 || b == '.' || b == '-' : high_alnum(b);
+                    const auto has = [&](uint64_t x) { return (x >> bit) & 1; };
+                    const std::string what = std::to_string(n) + " bytes at " + std::to_string(align) +
+                                             ", position " + std::to_string(at);
+                    ASSERT_EQ(has(c.inside), inside) << what;
+                    ASSERT_EQ(has(c.nul), at == align + n) << what;
+                    ASSERT_EQ(has(c.dot), inside && b == '.') << what;
+                    ASSERT_EQ(has(c.hyphen), inside && b == '-') << what;
+                    ASSERT_EQ(has(c.other), inside && !name_byte) << what;
+                }
+                if ((c.nul | c.other) != 0)
+                    break;
             }
-            ASSERT_EQ(high, any_high) << n << " bytes at " << align;
         }
     }
 #else

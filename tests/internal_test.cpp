@@ -104,6 +104,24 @@ TEST(AsciiAsInCLocale, FailsForEveryAsciiBitOfTheMaskThatDiffers)
     }
 }
 
+// The user-name road knows the C locale's lower-case letters and digits:
+// every ASCII byte gained or lost as either counts.
+TEST(AsciiAsInCLocale, FailsForEveryAsciiLowerOrDigitBitThatDiffers)
+{
+    constexpr int user_name = _ISlower | _ISdigit;
+    {
+        fake_table t;
+        EXPECT_TRUE(as_c_locale(user_name));
+    }
+    for (unsigned c = 0; c < 0x80; ++c)
+        for (int bit : {_ISlower, _ISdigit}) {
+            fake_table t;
+            t.flip(c, bit);
+            EXPECT_FALSE(as_c_locale(user_name)) << "byte " << c << ", bits " << bit;
+            EXPECT_TRUE(as_c_locale(_ISalnum | _ISxdigit)) << "byte " << c << ", bits " << bit;
+        }
+}
+
 // The authority check also screens white space and control bytes by the
 // C locale's classes: every ASCII byte gained or lost as either counts.
 TEST(AsciiAsInCLocale, FailsForEveryAsciiSpaceOrControlBitThatDiffers)

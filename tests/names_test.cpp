@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Host names, integers in a range with suffixes, and user names.
 #include <ctype.h>
+#include <stdint.h>
+#include <string.h>
 
 #include <probo-explain.h>
 #include <probo.h>
@@ -29,6 +31,69 @@ std::string labels(std::initializer_list<size_t> sizes)
         name += rep('a', size);
     }
     return name;
+}
+
+// The block roads read a text in aligned blocks of 16 and 64 bytes, so a
+// text is cut differently at each place it may start.  Every row at each
+// of the 64 places against a block, with hyphens before it and what the
+// rows before left after it: the same answer, reason and offset.
+template <class Check>
+void expect_rows_at_every_place(const char *name, Check check, probo_test::twin_fn twin,
+                                const std::vector<text_case> &rows)
+{
+    std::vector<char> space(2048, 'x');
+    char *const block = space.data() + (64 - reinterpret_cast<uintptr_t>(space.data()) % 64);
+    for (const auto &row : rows) {
+        ASSERT_LT(row.text.size(), space.size() - 128);
+        for (size_t at = 0; at < 64; ++at) {
+            memset(block, '-', at);
+            memcpy(block + at, row.text.c_str(), row.text.size() + 1);
+            EXPECT_EQ(check(block + at), row.expected) << name << "(" << probo_test::c_literal(row.text) << ") at " << at;
+            const probo_explanation why = probo_test::expect_twin_agrees(name, twin, block + at, row.expected);
+            if (row.expected == 0)
+                probo_test::expect_explained(name, why, row.text, row.reason, row.offset);
+        }
+    }
+}
+
+// Names whose ends, and faults, fall on every side of the blocks' edges.
+std::vector<text_case> host_names_at_block_edges()
+{
+    std::vector<text_case> rows = {
+        // labels too long across a block's edge, and faults beside them
+        {rep('a', 62) + "." + rep('a', 64), 0, "label-too-long", 126},
+        {labels({63, 63}) + "." + rep('a', 64), 0, "label-too-long", 191},
+        {"a." + rep('a', 200), 0, "label-too-long", 65},
+        {rep('a', 64) + "_", 0, "label-too-long", 63},
+        {rep('a', 10) + "_" + rep('a', 100), 0, "name-byte-not-allowed", 10},
+        {rep('a', 63) + "_" + rep('a', 100), 0, "name-byte-not-allowed", 63},
+        {rep('a', 60) + "." + rep('a', 60) + "--" + rep('a', 3), 0, "name-double-hyphen", 122},
+        {rep('a', 60) + "." + rep('a', 3) + ".." + rep('a', 3), 0, "label-empty", 65},
+    };
+    const std::string labels_of_nine = [] {
+        std::string s;
+        while (s.size() < 300)
+            s += "aaaaaaaaa.";
+        return s;
+    }();
+    for (size_t length : {15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 127, 128, 129, 191, 192, 193, 254,
+                          255, 256, 257, 300}) {
+        std::string name = labels_of_nine.substr(0, length);
+        if (name.back() == '.')
+            name.back() = 'a';
+        const bool fits = length <= 255, fits_one_more = length + 1 <= 255;
+        const char *const too_long = "name-too-long";
+        rows.push_back(fits ? text_case{name, 1} : text_case{name, 0, too_long, 255});
+        rows.push_back(fits_one_more ? text_case{name + ".", 0, "name-ends-with-dot", length + 1}
+                                     : text_case{name + ".", 0, too_long, 255});
+        rows.push_back(fits_one_more ? text_case{name + "-", 0, "label-ends-with-hyphen", length + 1}
+                                     : text_case{name + "-", 0, too_long, 255});
+        std::string wrong = name;
+        wrong[length - 1] = '_';
+        rows.push_back(length - 1 < 255 ? text_case{wrong, 0, "name-byte-not-allowed", length - 1}
+                                        : text_case{wrong, 0, too_long, 255});
+    }
+    return rows;
 }
 
 const std::vector<text_case> &host_name_rules()
@@ -117,6 +182,12 @@ TEST(HostName, LengthLimits)
 }
 
 TEST(HostName, NullPointer) { EXPECT_EQ(probo_fqdn(nullptr), 0); }
+
+TEST(HostName, AnswersWhereverTheTextStarts)
+{
+    for (const auto &rows : {host_name_rules(), host_name_lengths(), host_names_at_block_edges()})
+        expect_rows_at_every_place("probo_fqdn", probo_fqdn, probo_explain_fqdn, rows);
+}
 
 // Public vectors from an independent test suite.  Where its rules and ours
 // part, ours hold: two hyphens in a row are refused (and with them every
@@ -503,6 +574,24 @@ TEST(UserName, Rules)
     EXPECT_EQ(probo_user_name(nullptr), 0);
 }
 
+// User names whose ends, and faults, fall on every side of the blocks'
+// edges, wherever the text starts.
+TEST(UserName, AnswersWhereverTheTextStarts)
+{
+    std::vector<text_case> rows;
+    for (size_t length = 1; length <= 40; ++length) {
+        std::string name = "_";
+        while (name.size() < length)
+            name += "a0-_b9z"[name.size() % 7];
+        rows.push_back(length <= 32 ? text_case{name, 1} : text_case{name, 0, "user-name-too-long", 32});
+        rows.push_back(length <= 32 ? text_case{name + "A", 0, "user-name-byte-not-allowed", length}
+                                   : text_case{name + "A", 0, "user-name-too-long", 32});
+        rows.push_back(length <= 32 ? text_case{name + "\xe9", 0, "user-name-byte-not-allowed", length}
+                                    : text_case{name + "\xe9", 0, "user-name-too-long", 32});
+    }
+    expect_rows_at_every_place("probo_user_name", probo_user_name, probo_explain_user_name, rows);
+}
+
 // ---- The locale decides the classes -----------------------------------------
 
 TEST(Locale, Latin1LettersAreNameBytes)
@@ -533,6 +622,26 @@ TEST(Locale, Latin1LettersAreNameBytes)
     // and the byte count, not the letter count, is limited
     EXPECT_EQ(probo_user_name(guarded(rep('\xe9', 32))), 1);
     EXPECT_EQ(probo_user_name(guarded(rep('\xe9', 33))), 0);
+}
+
+// Letters of 0x80 and above after runs of ASCII of every length, wherever
+// the text starts: the block roads hand such a byte to the locale.
+TEST(Locale, Latin1LettersWhereverTheTextStarts)
+{
+    PROBO_IN_LATIN1(latin1);
+    std::vector<text_case> names, users;
+    for (size_t length = 1; length <= 40; ++length) {
+        const std::string ascii = rep('a', length);
+        names.push_back({ascii + "\xe9.b", 1});
+        names.push_back({ascii + "\xe9\xd7", 0, "name-byte-not-allowed", length + 1});
+        const bool fits = length + 1 <= 32;
+        users.push_back(fits ? text_case{ascii + "\xe9", 1} : text_case{ascii + "\xe9", 0, "user-name-too-long", 32});
+        users.push_back(fits ? text_case{"\xe9" + ascii, 1} : text_case{"\xe9" + ascii, 0, "user-name-too-long", 32});
+        if (fits)
+            users.push_back({ascii + "\xe9\xd7", 0, "user-name-byte-not-allowed", length + 1});
+    }
+    expect_rows_at_every_place("probo_fqdn", probo_fqdn, probo_explain_fqdn, names);
+    expect_rows_at_every_place("probo_user_name", probo_user_name, probo_explain_user_name, users);
 }
 
 TEST(Locale, DefaultLocaleIsAscii)
