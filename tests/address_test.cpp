@@ -196,6 +196,10 @@ TEST(IPv4, PrefixLength)
         {"1.2.3.4", 1}, {"1.2.3.4/24", 1}, {"1.2.3.4/32", 1},
         {"1.2.3.4/33", 0, "prefix-too-large", 9},
         {"1.2.3.4/", 0, "prefix-missing", 8}, {"", 0, "address-empty", 0},
+        // a '/' before the fourth octet ends a quad that is too short, whatever
+        // dots follow it
+        {"1.2/3.4.5", 0, "address-byte-not-allowed", 3}, {"1.2.3/4.5.6", 0, "address-byte-not-allowed", 5},
+        {"1/2.3.4.5", 0, "address-byte-not-allowed", 1},
     });
 }
 

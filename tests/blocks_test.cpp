@@ -292,7 +292,7 @@ TEST(GuardPages, NoCheckerReadsPastTheNulsPageAtAnyAlignment)
         "", "a", "example.com", "a-b.c-d.example", "user_name", "10.0.0.1", "10.0.0.1/24", "fe80::1%eth0/64",
         "2001:db8::ffff:10.0.0.1", "user:pw@[::1]:8080", "host.example:65535/a/b%20c", "http://h:1",
         "socks5://u@10.0.0.1:1080", ".example.com,10.0.0.0/8,::1", "-10000", "65535k",
-        std::string(255, 'a'), std::string(300, 'b'), path, path + "%", path + "%4", path + " ",
+        std::string(255, 'a'), std::string(256, 'a'), std::string(300, 'b'), path, path + "%", path + "%4", path + " ",
         path.substr(0, 511) + "%zz" + path.substr(0, 64)};
     for (const auto &t : texts)
         for (const auto &c : probo_test::all_checkers()) {

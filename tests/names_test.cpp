@@ -181,6 +181,31 @@ TEST(HostName, LengthLimits)
                            {one_byte_labels + "a", 0, "name-too-long", 255});
 }
 
+// Faults far apart (the rules may judge a long name by parts): the first
+// is the one reported, whatever follows it.
+TEST(HostName, TheFirstOfSeveralFaultsIsReported)
+{
+    // labels of nine bytes, so every tenth byte is a dot
+    const std::string base = labels({9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
+    struct row {
+        std::vector<std::pair<size_t, const char *>> changes;
+        const char *reason;
+        size_t offset;
+    };
+    for (const row &r : std::vector<row>{
+             {{{1, "_"}, {100, "_"}, {200, "_"}}, "name-byte-not-allowed", 1},
+             {{{70, "_"}, {140, "_"}}, "name-byte-not-allowed", 70},
+             {{{3, "--"}, {130, "_"}}, "name-double-hyphen", 4},
+             {{{5, "_"}, {150, "--"}}, "name-byte-not-allowed", 5},
+             {{{66, "_"}, {67, "_"}, {128, "--"}, {192, "_"}}, "name-byte-not-allowed", 66},
+         }) {
+        std::string name = base;
+        for (const auto &[at, bytes] : r.changes)
+            name.replace(at, strlen(bytes), bytes);
+        probo_test::expect_row("probo_fqdn", probo_fqdn, probo_explain_fqdn, {name, 0, r.reason, r.offset});
+    }
+}
+
 TEST(HostName, NullPointer) { EXPECT_EQ(probo_fqdn(nullptr), 0); }
 
 TEST(HostName, AnswersWhereverTheTextStarts)
@@ -477,7 +502,9 @@ void expect_offsets_for_bounds_as_written(bool some_acceptable)
 {
     const std::vector<std::string> bounds = {"", "-", "0", "-0", "5", "-5", "1/", "1:", "-1/", "-1:",
                                              "/", ":", "5a", "\xe9", "-\xe9", "007", "99", "-99", "1",
-                                             "10/", "19:", "-10/", "-19:", "1/0", "9:"};
+                                             "10/", "19:", "-10/", "-19:", "1/0", "9:",
+                                             // a byte above '9' after digits that are not all 9s
+                                             "15:", "-15:", "109:", "1\xe9", "-25\xe9"};
     const char *const units[] = {"", "k", nullptr};
     std::vector<std::string> values = {"", "-", "0", "00", "-0", "1/", "1:", "/", "k", "0k", "5a"};
     for (int n = -120; n <= 120; n += 7)
