@@ -150,6 +150,19 @@ int check_ipv4_bytes(Report &r, const char *text, cidr_mode mode, unsigned max_p
 // from AddressSanitizer and ThreadSanitizer's memory checks
 // (PROBO_BLOCK_READER), which would see those bytes as outside the text.
 
+// A reader is inlined into its checker, except where a sanitizer is on:
+// there the compilers keep an exempt function apart from the checked ones.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PROBO_READER_INLINE
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PROBO_READER_INLINE
+#endif
+#endif
+#ifndef PROBO_READER_INLINE
+#define PROBO_READER_INLINE __attribute__((always_inline))
+#endif
+
 #if defined(__x86_64__)
 using vec = __m128i;
 
@@ -401,7 +414,11 @@ bool starts_link_local(const char *text)
 // dotted-quad tail for the last 32 bits, then a zone index (link-local
 // addresses only) and what check_prefix_length allows.
 template <class Report>
-int check_ipv6_address(Report &r, const char *text, cidr_mode mode)
+int check_ipv6_rest(Report &r, const char *text, const char *p, cidr_mode mode);
+
+// The byte road.
+template <class Report>
+int check_ipv6_bytes(Report &r, const char *text, cidr_mode mode)
 {
     if (*text == '\0')
         return r.reject(PROBO_REASON_ADDRESS_EMPTY, text);
@@ -473,6 +490,14 @@ int check_ipv6_address(Report &r, const char *text, cidr_mode mode)
         }
     }
 
+    return check_ipv6_rest(r, text, p, mode);
+}
+
+// What may follow an IPv6 address that ends at p: a zone index (link-local
+// addresses only), then what check_prefix_length allows.
+template <class Report>
+int check_ipv6_rest(Report &r, const char *text, const char *p, cidr_mode mode)
+{
     if (*p != '%')
         return check_prefix_length(r, p, mode, max_prefix_ipv6);
 
@@ -494,6 +519,197 @@ int check_ipv6_address(Report &r, const char *text, cidr_mode mode)
     return check_prefix_length(r, zone + length, mode, max_prefix_ipv6);
 }
 
+#ifdef PROBO_ADDRESS_BLOCKS
+inline vec is_hex(vec v)
+{
+    // Folding the case bit maps 'A'..'F' onto 'a'..'f' and nothing else there.
+    const vec folded = either(v, splat(0x20));
+    return either(is_digit(v), both(above(folded, 'a' - 1), both_not(above(folded, 'f'), splat(0xff))));
+}
+
+// The NULs, hexadecimal digits and colons of the text's first 48 bytes and
+// more, bit i for text[i], from the four aligned blocks that hold text[0]
+// and those after it, read as read_text reads them (and exempt for the same
+// reason): a block after the one that holds the NUL is not read, the block
+// before is read again in its place.
+struct hex_masks {
+    uint64_t nul, hex, colon;
+};
+
+#if defined(__x86_64__)
+PROBO_BLOCK_READER inline vec load_block(const char *block)
+{
+    return _mm_load_si128(reinterpret_cast<const __m128i *>(block));
+}
+#else
+PROBO_BLOCK_READER inline vec load_block(const char *block)
+{
+    return vld1q_u8(reinterpret_cast<const uint8_t *>(block));
+}
+#endif
+
+PROBO_BLOCK_READER inline void add_block(const char *block, unsigned k, hex_masks &m, uint64_t &nul)
+{
+    const vec b = load_block(block);
+    nul = bits_of(is(b, '\0'));
+    m.nul |= nul << (16 * k);
+    m.hex |= uint64_t{bits_of(is_hex(b))} << (16 * k);
+    m.colon |= uint64_t{bits_of(is(b, ':'))} << (16 * k);
+}
+
+PROBO_BLOCK_READER PROBO_READER_INLINE inline hex_masks read_hex_masks(const char *text)
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(text);
+    const char *block = reinterpret_cast<const char *>(at & ~uintptr_t{15});
+    const unsigned skip = static_cast<unsigned>(at & 15);
+    hex_masks m{0, 0, 0};
+    uint64_t nul;
+    add_block(block, 0, m, nul);
+    uintptr_t more = (nul >> skip) == 0;
+    block += 16 * more;
+    add_block(block, 1, m, nul);
+    more &= nul == 0;
+    block += 16 * more;
+    add_block(block, 2, m, nul);
+    more &= nul == 0;
+    block += 16 * more;
+    add_block(block, 3, m, nul);
+    return {m.nul >> skip, m.hex >> skip, m.colon >> skip};
+}
+
+inline unsigned lowest64(uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); }
+inline unsigned highest64(uint64_t bits) { return 63 - static_cast<unsigned>(__builtin_clzll(bits)); }
+inline uint64_t all_if64(bool b) { return uint64_t{0} - static_cast<uint64_t>(b); }
+// The bits but the lowest six.
+inline uint64_t drop6(uint64_t x)
+{
+    x &= x - 1;
+    x &= x - 1;
+    x &= x - 1;
+    x &= x - 1;
+    x &= x - 1;
+    return x & (x - 1);
+}
+inline unsigned count64(uint64_t x)
+{
+    x = x - ((x >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
+}
+
+// The IPv6 text forms of check_ipv6_bytes, judged from masks of the first
+// 48 bytes (the hexadecimal digits and colons of a good address fill at
+// most 33 of them, and a longer run of them goes wrong within 40).  As for
+// the dotted quad, every fault the byte road can meet is found at once, as
+// a mask, and the lowest bit of them all is where it would stop; what
+// depends on the number of groups read so far is worked out for the few
+// groups where it can decide (the seventh and eighth, and the last).  A
+// dotted-quad tail and what follows the address are read as the byte road
+// reads them.  Bit i stands for text[i].
+template <class Report>
+__attribute__((always_inline)) inline int check_ipv6_blocks(Report &r, const char *text, cidr_mode mode)
+{
+    const hex_masks m = read_hex_masks(text);
+    constexpr uint64_t none = uint64_t{1} << 63;  // stands for a place the text does not have
+    // The address's digits and colons end at stop, at the NUL at the
+    // latest: the bits past the NUL are noise, and every mask below is
+    // judged at or before stop, or where it reads digits before stop.
+    const uint64_t hex = m.hex, colon = m.colon;
+    const unsigned stop = lowest64(~(hex | colon) | uint64_t{1} << 48);
+    const uint64_t before_stop = (uint64_t{1} << stop) - 1;
+    const uint64_t starts = hex & ~(hex << 1);                 // first digit of each group
+    const uint64_t ends = ~hex & (hex << 1) & (before_stop | uint64_t{1} << stop);  // the byte after each
+    const uint64_t colon_runs = colon & ~(colon << 1) & before_stop;
+    const uint64_t doubles = colon_runs & (colon >> 1);       // the first ':' of each "::"
+    const uint64_t singles = colon_runs & ~(colon >> 1);
+    const unsigned first_double = lowest64(doubles | none);
+    // The conditions below are numbers 0 or 1 joined by bit operations, not
+    // by && and ||, so that they stay arithmetic instead of branches.
+    const unsigned compressed = first_double < stop;
+
+    // The groups: where the seventh and eighth start and end, how many there
+    // are, and where the last starts.
+    const uint64_t g6 = drop6(starts & before_stop), e6 = drop6(ends);
+    const unsigned start6 = lowest64(g6 | none), end6 = lowest64(e6 | none);
+    const unsigned start7 = lowest64((g6 & (g6 - 1)) | none), end7 = lowest64((e6 & (e6 - 1)) | none);
+    const unsigned groups = count64(starts & before_stop);
+    const unsigned last = highest64((starts & before_stop) | 1);
+
+    // Where the address ends if nothing goes wrong: after the first "::"
+    // when no group follows it, else at stop.
+    const unsigned ends_at_double = compressed & ~static_cast<unsigned>(hex >> ((first_double + 2) & 63)) & 1;
+    const unsigned address_end = stop ^ ((stop ^ (first_double + 2)) & (0u - ends_at_double));
+    const uint64_t upto_end = (uint64_t{2} << address_end) - 1;
+
+    const uint64_t group_missing = ((~(hex | colon)) & 1) | ((singles & 1) << 1) | ((singles << 1) & ~hex);
+    const uint64_t too_long = (starts & (hex >> 1) & (hex >> 2) & (hex >> 3) & (hex >> 4)) << 4;
+    const uint64_t second_double = ((doubles & (doubles - 1)) & (0 - (doubles & (doubles - 1)))) << 1;
+    // A ninth unit: the eighth group after a "::", or a ':' after the
+    // eighth unit.
+    const uint64_t too_many = (uint64_t{1} << start7 & all_if64(first_double < start7)) |
+                              (uint64_t{1} << end7 & colon & all_if64(first_double > start7)) |
+                              (uint64_t{1} << end6 & colon & all_if64(first_double < start6));
+    // The last group ends at stop: too few units, or a misplaced tail.
+    const unsigned group_at_stop = static_cast<unsigned>(ends >> stop) & 1 & ~ends_at_double;
+    const unsigned dotted = text[stop] == '.';
+    const unsigned units = groups + compressed;  // with the last group
+    const unsigned enough = (units == ipv6_units) | (compressed & (units < ipv6_units));
+    const unsigned tail_fits = (units - 1 == ipv6_units - ipv4_tail_units) |
+                               (compressed & (units - 1 < ipv6_units - ipv4_tail_units));
+    const uint64_t at_stop =
+        all_if64((group_at_stop & ((dotted & ~tail_fits) | (~dotted & ~enough)) & 1) != 0) & uint64_t{1} << stop;
+    const uint64_t fault = (group_missing | too_long | second_double | too_many | at_stop) & upto_end;
+
+    const bool tail = (group_at_stop & dotted) != 0;
+    const char *rest = text + address_end;
+    if (!Report::looks_further && mode == CIDR_NONE && !tail && *rest != '%')
+        return static_cast<int>((fault == 0) & (*rest == '\0'));
+    if (fault != 0) {
+        if (!Report::looks_further)
+            return 0;
+        const unsigned at = lowest64(fault);
+        const uint64_t bit = uint64_t{1} << at;
+        probo_reason why = PROBO_REASON_IPV6_TOO_MANY_GROUPS;
+        if (group_missing & bit)
+            why = *text == '\0' ? PROBO_REASON_ADDRESS_EMPTY : PROBO_REASON_GROUP_MISSING;
+        else if (too_long & bit)
+            why = PROBO_REASON_GROUP_TOO_LONG;
+        else if (second_double & bit)
+            why = PROBO_REASON_IPV6_SECOND_DOUBLE_COLON;
+        else if (at_stop & bit)
+            why = dotted ? PROBO_REASON_IPV4_TAIL_MISPLACED
+                         : text[at] == '\0' || text[at] == '%' || text[at] == '/' ? PROBO_REASON_IPV6_TOO_FEW_GROUPS
+                                                                             : PROBO_REASON_ADDRESS_BYTE_NOT_ALLOWED;
+        return r.reject(why, text + at);
+    }
+    if (tail) {
+        // The last group is the first octet of a dotted-quad tail, whose
+        // digits were good hexadecimal digits: the tail can only have gone
+        // wrong from the '.' on.
+        const char *floor = r.floor(text + stop);
+        const int answer = check_ipv4_address(r, text + last, mode, max_prefix_ipv6);
+        r.unfloor(floor);
+        return answer;
+    }
+    return check_ipv6_rest(r, text, rest, mode);
+}
+#endif
+
+// The IPv6 text forms: groups of 1 to 4 hexadecimal digits joined by ':',
+// at most one "::" standing for one or more zero groups, optionally a
+// dotted-quad tail for the last 32 bits, then a zone index (link-local
+// addresses only) and what check_prefix_length allows.
+template <class Report>
+__attribute__((always_inline)) inline int check_ipv6_address(Report &r, const char *text, cidr_mode mode)
+{
+#ifdef PROBO_ADDRESS_BLOCKS
+    return check_ipv6_blocks(r, text, mode);
+#else
+    return check_ipv6_bytes(r, text, mode);
+#endif
+}
+
 template <class Report>
 __attribute__((always_inline)) inline int check_ipv4(Report &r, const char *text, cidr_mode mode)
 {
@@ -503,7 +719,7 @@ __attribute__((always_inline)) inline int check_ipv4(Report &r, const char *text
 }
 
 template <class Report>
-int check_ipv6(Report &r, const char *text, cidr_mode mode)
+__attribute__((always_inline)) inline int check_ipv6(Report &r, const char *text, cidr_mode mode)
 {
     if (text == nullptr)
         return r.reject(PROBO_REASON_NULL_ARGUMENT, text);

@@ -432,6 +432,70 @@ TEST(IPv6, PrefixLength)
     expect_all(ipv6_none, "probo_ipv6", {{"::1/64", 0, "prefix-not-allowed", 3}});
 }
 
+// The IPv6 forms are judged from the first 48 bytes at once: the longest
+// forms, with and without a tail, faults where a ninth unit would start, in
+// the last group, past the 16th and 32nd byte and past the 48, and texts
+// that go on past them.
+TEST(IPv6, BlockEdges)
+{
+    every_alignment at;
+    const std::vector<text_case> cases = {
+        {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", 1},
+        {"ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255", 1},
+        {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff:", 0, "ipv6-too-many-groups", 39},
+        {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", 0, "ipv6-too-many-groups", 39},
+        {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:fffff", 0, "group-too-long", 39},
+        {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff0000000000", 0, "group-too-long", 39},
+        {"ffff:ffff:ffff:ffff:ffff:ffff:ffff", 0, "ipv6-too-few-groups", 34},
+        {"ffff:ffff:ffff:ffff:ffff:ffff:ffff::", 1},
+        {"ffff:ffff:ffff:ffff:ffff:ffff:ffff::ffff", 0, "ipv6-too-many-groups", 36},
+        {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255", 0, "ipv4-tail-misplaced", 38},
+        {"ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.256", 0, "octet-too-large", 44},
+        {"ffff:ffff:ffff:ffff:ffff::255.255.255.255", 1},
+        {"ffff:ffff:ffff:ffff:ffff:ffff::255.255.255.255", 0, "ipv4-tail-misplaced", 34},
+        {"::ffff:ffff:ffff:ffff:ffff:ffff:ffff", 1},
+        {"::ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", 0, "ipv6-too-many-groups", 36},
+        {"ffff::ffff:ffff:ffff:ffff:ffff:ffff:ffff", 0, "ipv6-too-many-groups", 35},
+        {"1:2:3:4:5:6:7::", 1},
+        {"1:2:3:4:5:6:7:8::", 0, "ipv6-too-many-groups", 15},
+        {"1:2:3:4:5:6:7:8:9:10:11:12:13:14:15:16:17:18:19:20", 0, "ipv6-too-many-groups", 15},
+        {"a:b:c:d:e:f:a:b:c", 0, "ipv6-too-many-groups", 15},
+        {"1::2::3", 0, "ipv6-second-double-colon", 5},
+        {"1:::2", 0, "address-byte-not-allowed", 3},
+        {":::", 0, "address-byte-not-allowed", 2},
+        {":1::", 0, "group-missing", 1},
+        {":", 0, "group-missing", 1},
+        {"1:", 0, "group-missing", 2},
+        {"g::", 0, "group-missing", 0},
+        {"::g", 0, "address-byte-not-allowed", 2},
+        {"1:2:3:4:5:6:7:8%eth0", 0, "zone-not-allowed", 15},
+        {"fe80::1%eth0", 1},
+        {"fe80:ffff:ffff:ffff:ffff:ffff:ffff:ffff%wlp2s0", 1},
+        {"1234:5678:9abc:def0:1234:5678:9abc:def0/64", 0, "prefix-not-allowed", 39},
+        {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff x", 0, "address-byte-not-allowed", 39},
+        {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:fff.1", 0, "ipv4-tail-misplaced", 38},
+        {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff:::::::::::::::::::::::::::::::::::", 0, "ipv6-too-many-groups", 39},
+        {std::string(64, 'f'), 0, "group-too-long", 4},
+        {std::string(64, ':'), 0, "address-byte-not-allowed", 2},
+        {"0:0:0:0:0:0:0:0.0.0.0", 0, "ipv4-tail-misplaced", 15},
+        {"::1.2.3.4.5", 0, "ipv4-too-many-octets", 9},
+        {"::1.2.3", 0, "ipv4-too-few-octets", 7},
+        {"::1.2.3.04", 0, "octet-leading-zero", 9},
+        {"1:2:3:4:5:6:1.2.3.4:1", 0, "address-byte-not-allowed", 19},
+    };
+    for (const auto &c : cases)
+        at.expect(ipv6_none, "probo_ipv6", c);
+    const std::vector<text_case> with_cases = {
+        {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff/128", 1},
+        {"ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255/128", 1},
+        {"ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255/129", 0, "prefix-too-large", 48},
+        {"fe80:ffff:ffff:ffff:ffff:ffff:ffff:ffff%wlp2s0/64", 1},
+        {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", 0, "prefix-required", 39},
+    };
+    for (const auto &c : with_cases)
+        at.expect(ipv6_with, "probo_ipv6_with_cidr", c);
+}
+
 TEST(Address, NullPointers)
 {
     for (check_fn check : {probo_ipv4, probo_ipv4_with_cidr, probo_ipv4_allow_cidr, probo_ipv6,
