@@ -209,6 +209,12 @@ inline vec is_digit(vec v)
     return _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - '0'))),
                           _mm_set1_epi8(static_cast<char>(0x80 + 10)));
 }
+// 'a' to 'f' the same way.
+inline vec is_hex_letter(vec v)
+{
+    return _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - 'a'))),
+                          _mm_set1_epi8(static_cast<char>(0x80 + 6)));
+}
 inline vec both(vec a, vec b) { return _mm_and_si128(a, b); }
 inline vec either(vec a, vec b) { return _mm_or_si128(a, b); }
 inline vec both_not(vec a, vec b) { return _mm_andnot_si128(a, b); }  // b and not a
@@ -261,6 +267,7 @@ inline vec above(vec v, char c)
     return vcgtq_s8(vreinterpretq_s8_u8(v), vdupq_n_s8(static_cast<int8_t>(c)));
 }
 inline vec is_digit(vec v) { return vcltq_u8(vsubq_u8(v, vdupq_n_u8('0')), vdupq_n_u8(10)); }
+inline vec is_hex_letter(vec v) { return vcltq_u8(vsubq_u8(v, vdupq_n_u8('a')), vdupq_n_u8(6)); }
 inline vec both(vec a, vec b) { return vandq_u8(a, b); }
 inline vec either(vec a, vec b) { return vorrq_u8(a, b); }
 inline vec both_not(vec a, vec b) { return vbicq_u8(b, a); }  // b and not a
@@ -523,17 +530,17 @@ int check_ipv6_rest(Report &r, const char *text, const char *p, cidr_mode mode)
 inline vec is_hex(vec v)
 {
     // Folding the case bit maps 'A'..'F' onto 'a'..'f' and nothing else there.
-    const vec folded = either(v, splat(0x20));
-    return either(is_digit(v), both(above(folded, 'a' - 1), both_not(above(folded, 'f'), splat(0xff))));
+    return either(is_digit(v), is_hex_letter(either(v, splat(0x20))));
 }
 
-// The NULs, hexadecimal digits and colons of the text's first 48 bytes and
-// more, bit i for text[i], from the four aligned blocks that hold text[0]
-// and those after it, read as read_text reads them (and exempt for the same
-// reason): a block after the one that holds the NUL is not read, the block
-// before is read again in its place.
+// The hexadecimal digits and colons of the text's first 48 bytes and more,
+// bit i for text[i], from the four aligned blocks that hold text[0] and
+// those after it, read as read_text reads them (and exempt for the same
+// reason), but only as far as the first byte that is neither, which is the
+// NUL at the latest: a block after the one that holds it is not read, the
+// block before is read again in its place.
 struct hex_masks {
-    uint64_t nul, hex, colon;
+    uint64_t hex, colon;
 };
 
 #if defined(__x86_64__)
@@ -548,13 +555,14 @@ PROBO_BLOCK_READER inline vec load_block(const char *block)
 }
 #endif
 
-PROBO_BLOCK_READER inline void add_block(const char *block, unsigned k, hex_masks &m, uint64_t &nul)
+// Block k's masks into m; answers its bytes that are neither.
+PROBO_BLOCK_READER inline uint64_t add_block(const char *block, unsigned k, hex_masks &m)
 {
     const vec b = load_block(block);
-    nul = bits_of(is(b, '\0'));
-    m.nul |= nul << (16 * k);
-    m.hex |= uint64_t{bits_of(is_hex(b))} << (16 * k);
-    m.colon |= uint64_t{bits_of(is(b, ':'))} << (16 * k);
+    const uint64_t hex = bits_of(is_hex(b)), colon = bits_of(is(b, ':'));
+    m.hex |= hex << (16 * k);
+    m.colon |= colon << (16 * k);
+    return ~(hex | colon) & 0xffffu;
 }
 
 PROBO_BLOCK_READER PROBO_READER_INLINE inline hex_masks read_hex_masks(const char *text)
@@ -562,19 +570,15 @@ PROBO_BLOCK_READER PROBO_READER_INLINE inline hex_masks read_hex_masks(const cha
     const uintptr_t at = reinterpret_cast<uintptr_t>(text);
     const char *block = reinterpret_cast<const char *>(at & ~uintptr_t{15});
     const unsigned skip = static_cast<unsigned>(at & 15);
-    hex_masks m{0, 0, 0};
-    uint64_t nul;
-    add_block(block, 0, m, nul);
-    uintptr_t more = (nul >> skip) == 0;
+    hex_masks m{0, 0};
+    uintptr_t more = (add_block(block, 0, m) >> skip) == 0;
     block += 16 * more;
-    add_block(block, 1, m, nul);
-    more &= nul == 0;
+    more &= add_block(block, 1, m) == 0;
     block += 16 * more;
-    add_block(block, 2, m, nul);
-    more &= nul == 0;
+    more &= add_block(block, 2, m) == 0;
     block += 16 * more;
-    add_block(block, 3, m, nul);
-    return {m.nul >> skip, m.hex >> skip, m.colon >> skip};
+    add_block(block, 3, m);
+    return {m.hex >> skip, m.colon >> skip};
 }
 
 inline unsigned lowest64(uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); }
@@ -589,13 +593,6 @@ inline uint64_t drop6(uint64_t x)
     x &= x - 1;
     x &= x - 1;
     return x & (x - 1);
-}
-inline unsigned count64(uint64_t x)
-{
-    x = x - ((x >> 1) & 0x5555555555555555u);
-    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
-    return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
 }
 
 // The IPv6 text forms of check_ipv6_bytes, judged from masks of the first
@@ -628,12 +625,14 @@ __attribute__((always_inline)) inline int check_ipv6_blocks(Report &r, const cha
     // by && and ||, so that they stay arithmetic instead of branches.
     const unsigned compressed = first_double < stop;
 
-    // The groups: where the seventh and eighth start and end, how many there
-    // are, and where the last starts.
-    const uint64_t g6 = drop6(starts & before_stop), e6 = drop6(ends);
-    const unsigned start6 = lowest64(g6 | none), end6 = lowest64(e6 | none);
-    const unsigned start7 = lowest64((g6 & (g6 - 1)) | none), end7 = lowest64((e6 & (e6 - 1)) | none);
-    const unsigned groups = count64(starts & before_stop);
+    // The groups from the seventh on: where the seventh and eighth start and
+    // end (past the window, 62 or 63, if there is none), and whether there
+    // are seven, or eight.
+    const uint64_t from7 = drop6(starts & before_stop), from8 = from7 & (from7 - 1);
+    const unsigned start_7th = lowest64(from7 | none), start_8th = lowest64(from8 | none);
+    const unsigned end_7th = (start_7th + lowest64((~hex >> start_7th) | none)) & 63;
+    const unsigned end_8th = (start_8th + lowest64((~hex >> start_8th) | none)) & 63;
+    const unsigned seven = (from7 != 0) & (from8 == 0), eight = (from8 != 0) & ((from8 & (from8 - 1)) == 0);
     const unsigned last = highest64((starts & before_stop) | 1);
 
     // Where the address ends if nothing goes wrong: after the first "::"
@@ -647,16 +646,17 @@ __attribute__((always_inline)) inline int check_ipv6_blocks(Report &r, const cha
     const uint64_t second_double = ((doubles & (doubles - 1)) & (0 - (doubles & (doubles - 1)))) << 1;
     // A ninth unit: the eighth group after a "::", or a ':' after the
     // eighth unit.
-    const uint64_t too_many = (uint64_t{1} << start7 & all_if64(first_double < start7)) |
-                              (uint64_t{1} << end7 & colon & all_if64(first_double > start7)) |
-                              (uint64_t{1} << end6 & colon & all_if64(first_double < start6));
+    const uint64_t too_many = (uint64_t{1} << start_8th & all_if64(first_double < start_8th)) |
+                              (uint64_t{1} << end_8th & colon & all_if64(first_double > start_8th)) |
+                              (uint64_t{1} << end_7th & colon & all_if64(first_double < start_7th));
     // The last group ends at stop: too few units, or a misplaced tail.
     const unsigned group_at_stop = static_cast<unsigned>(ends >> stop) & 1 & ~ends_at_double;
     const unsigned dotted = text[stop] == '.';
-    const unsigned units = groups + compressed;  // with the last group
-    const unsigned enough = (units == ipv6_units) | (compressed & (units < ipv6_units));
-    const unsigned tail_fits = (units - 1 == ipv6_units - ipv4_tail_units) |
-                               (compressed & (units - 1 < ipv6_units - ipv4_tail_units));
+    // Enough units: a "::" stands for the rest, or there are eight groups
+    // (more are too many, found above).  A tail fills the seventh and eighth
+    // unit: after six groups, or after at most five with a "::".
+    const unsigned enough = compressed | eight;
+    const unsigned tail_fits = (compressed & (from7 == 0)) | (~compressed & seven);
     const uint64_t at_stop =
         all_if64((group_at_stop & ((dotted & ~tail_fits) | (~dotted & ~enough)) & 1) != 0) & uint64_t{1} << stop;
     const uint64_t fault = (group_missing | too_long | second_double | too_many | at_stop) & upto_end;
