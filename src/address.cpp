@@ -610,14 +610,15 @@ __attribute__((always_inline)) inline int check_ipv6_blocks(Report &r, const cha
     const hex_masks m = read_hex_masks(text);
     constexpr uint64_t none = uint64_t{1} << 63;  // stands for a place the text does not have
     // The address's digits and colons end at stop, at the NUL at the
-    // latest: the bits past the NUL are noise, and every mask below is
-    // judged at or before stop, or where it reads digits before stop.
-    const uint64_t hex = m.hex, colon = m.colon;
-    const unsigned stop = lowest64(~(hex | colon) | uint64_t{1} << 48);
+    // latest.  The bits from stop on are cleared: past the NUL they are
+    // noise (and under valgrind undefined), and none of them is a digit or
+    // a colon of the address.
+    const unsigned stop = lowest64(~(m.hex | m.colon) | uint64_t{1} << 48);
     const uint64_t before_stop = (uint64_t{1} << stop) - 1;
-    const uint64_t starts = hex & ~(hex << 1);                 // first digit of each group
-    const uint64_t ends = ~hex & (hex << 1) & (before_stop | uint64_t{1} << stop);  // the byte after each
-    const uint64_t colon_runs = colon & ~(colon << 1) & before_stop;
+    const uint64_t hex = m.hex & before_stop, colon = m.colon & before_stop;
+    const uint64_t starts = hex & ~(hex << 1);  // first digit of each group
+    const uint64_t ends = ~hex & (hex << 1);    // the byte after each
+    const uint64_t colon_runs = colon & ~(colon << 1);
     const uint64_t doubles = colon_runs & (colon >> 1);       // the first ':' of each "::"
     const uint64_t singles = colon_runs & ~(colon >> 1);
     const unsigned first_double = lowest64(doubles | none);
@@ -628,12 +629,12 @@ __attribute__((always_inline)) inline int check_ipv6_blocks(Report &r, const cha
     // The groups from the seventh on: where the seventh and eighth start and
     // end (past the window, 62 or 63, if there is none), and whether there
     // are seven, or eight.
-    const uint64_t from7 = drop6(starts & before_stop), from8 = from7 & (from7 - 1);
+    const uint64_t from7 = drop6(starts), from8 = from7 & (from7 - 1);
     const unsigned start_7th = lowest64(from7 | none), start_8th = lowest64(from8 | none);
     const unsigned end_7th = (start_7th + lowest64((~hex >> start_7th) | none)) & 63;
     const unsigned end_8th = (start_8th + lowest64((~hex >> start_8th) | none)) & 63;
     const unsigned seven = (from7 != 0) & (from8 == 0), eight = (from8 != 0) & ((from8 & (from8 - 1)) == 0);
-    const unsigned last = highest64((starts & before_stop) | 1);
+    const unsigned last = highest64(starts | 1);
 
     // Where the address ends if nothing goes wrong: after the first "::"
     // when no group follows it, else at stop.
