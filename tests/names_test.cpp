@@ -592,6 +592,12 @@ TEST(UserName, Rules)
         {"a\x7f", 0, "user-name-byte-not-allowed", 1}, {"a@b", 0, "user-name-byte-not-allowed", 1},
         {"\xe9t\xe9", 0, "user-name-first-byte", 0}, {"a\xe9", 0, "user-name-byte-not-allowed", 1},
         {"\x80", 0, "user-name-first-byte", 0}, {"a\xff", 0, "user-name-byte-not-allowed", 1},
+        // the bytes just outside each range: '`' and '{', '/' and ':', '^', ','
+        {"a`", 0, "user-name-byte-not-allowed", 1}, {"a{", 0, "user-name-byte-not-allowed", 1},
+        {"a/", 0, "user-name-byte-not-allowed", 1}, {"a:", 0, "user-name-byte-not-allowed", 1},
+        {"a^", 0, "user-name-byte-not-allowed", 1}, {"a,", 0, "user-name-byte-not-allowed", 1},
+        {rep('a', 20) + "{", 0, "user-name-byte-not-allowed", 20},
+        {rep('a', 20) + ":", 0, "user-name-byte-not-allowed", 20},
         // 32 bytes, not 33
         {rep('a', 32), 1}, {"_" + rep('a', 31), 1}, {rep('a', 33), 0, "user-name-too-long", 32},
         {rep('a', 1000), 0, "user-name-too-long", 32},
