@@ -504,7 +504,7 @@ void expect_offsets_for_bounds_as_written(bool some_acceptable)
                                              "/", ":", "5a", "\xe9", "-\xe9", "007", "99", "-99", "1",
                                              "10/", "19:", "-10/", "-19:", "1/0", "9:",
                                              // a byte above '9' after digits that are not all 9s
-                                             "15:", "-15:", "109:", "1\xe9", "-25\xe9",
+                                             "15:", "-15:", "109:", "1\xe9", "-25\xe9", "165",
                                              // a negative bound whose magnitude no digit begins
                                              "-:"};
     const char *const units[] = {"", "k", nullptr};
