@@ -141,9 +141,11 @@ int check_ipv4_bytes(Report &r, const char *text, cidr_mode mode, unsigned max_p
 // The text's first bytes as 16-byte vectors, byte i of vector k holding
 // text[16 * k + i]: read as aligned blocks, from the one that holds text[0],
 // and joined in registers.  A block after the one that holds the NUL is not
-// read: the block before is read again in its place (the choice is
-// arithmetic on the address, not a branch on the text's length), so the
-// bytes past the NUL are noise, which the judges never let decide.  Blocks
+// read: the block before is read again in its place, so the bytes past the
+// NUL are noise, which the judges never let decide.  The choice is a
+// branch, not arithmetic on the address: predicted, it lets the processor
+// start on the next block before the test of the one before is done, which
+// measured faster on cold input than waiting for that test.  Blocks
 // are read whole at multiples of 16, so a read never reaches past the page
 // of the NUL (as with glibc's strlen); the bytes before the text and after
 // its NUL are read but play no part.  That is why this one reader is exempt
@@ -189,11 +191,11 @@ PROBO_BLOCK_READER inline void read_text(const char *text, vec (&out)[N])
     const char *block = reinterpret_cast<const char *>(at & ~uintptr_t{15});
     const unsigned skip = static_cast<unsigned>(at & 15);
     __m128i a = _mm_load_si128(reinterpret_cast<const __m128i *>(block));
-    uintptr_t more = (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_setzero_si128()))) >> skip) == 0;
+    bool more = (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_setzero_si128()))) >> skip) == 0;
     for (unsigned k = 0; k < N; ++k) {
-        block += 16 * more;
+        block = more ? block + 16 : block;
         const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i *>(block));
-        more &= _mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_setzero_si128())) == 0;
+        more = more && _mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_setzero_si128())) == 0;
         out[k] = join(a, b, skip);
         a = b;
     }
@@ -536,9 +538,8 @@ inline vec is_hex(vec v)
 // The hexadecimal digits and colons of the text's first 48 bytes and more,
 // bit i for text[i], from the four aligned blocks that hold text[0] and
 // those after it, read as read_text reads them (and exempt for the same
-// reason), but only as far as the first byte that is neither, which is the
-// NUL at the latest: a block after the one that holds it is not read, the
-// block before is read again in its place.
+// reason): a block after the one that holds the NUL is not read, the block
+// before is read again in its place.
 struct hex_masks {
     uint64_t hex, colon;
 };
@@ -555,14 +556,14 @@ PROBO_BLOCK_READER inline vec load_block(const char *block)
 }
 #endif
 
-// Block k's masks into m; answers its bytes that are neither.
+// Block k's masks into m; answers its NULs.
 PROBO_BLOCK_READER inline uint64_t add_block(const char *block, unsigned k, hex_masks &m)
 {
     const vec b = load_block(block);
     const uint64_t hex = bits_of(is_hex(b)), colon = bits_of(is(b, ':'));
     m.hex |= hex << (16 * k);
     m.colon |= colon << (16 * k);
-    return ~(hex | colon) & 0xffffu;
+    return bits_of(is(b, '\0'));
 }
 
 PROBO_BLOCK_READER PROBO_READER_INLINE inline hex_masks read_hex_masks(const char *text)
@@ -571,12 +572,12 @@ PROBO_BLOCK_READER PROBO_READER_INLINE inline hex_masks read_hex_masks(const cha
     const char *block = reinterpret_cast<const char *>(at & ~uintptr_t{15});
     const unsigned skip = static_cast<unsigned>(at & 15);
     hex_masks m{0, 0};
-    uintptr_t more = (add_block(block, 0, m) >> skip) == 0;
-    block += 16 * more;
-    more &= add_block(block, 1, m) == 0;
-    block += 16 * more;
-    more &= add_block(block, 2, m) == 0;
-    block += 16 * more;
+    const char *next = block + 16;
+    block = (add_block(block, 0, m) >> skip) == 0 ? next : block;
+    next = block + 16;
+    block = add_block(block, 1, m) == 0 ? next : block;
+    next = block + 16;
+    block = add_block(block, 2, m) == 0 ? next : block;
     add_block(block, 3, m);
     return {m.hex >> skip, m.colon >> skip};
 }
