@@ -714,7 +714,7 @@ int check_proxy(Report &r, const char *text)
 // ---- No-proxy lists ---------------------------------------------------------
 
 constexpr size_t max_noproxy = 4096;
-constexpr char noproxy_separator[] = ",";
+constexpr char noproxy_separator = ',';
 // Entries longer than a host name skip the host name test; the count
 // includes a leading dot.
 constexpr size_t max_noproxy_host = 255;
@@ -751,7 +751,10 @@ int check_noproxy(Report &r, const char *text)
 {
     if (text == nullptr)
         return r.reject(PROBO_REASON_NULL_ARGUMENT, text);
-    if (strnlen(text, max_noproxy + 1) > max_noproxy) {
+    // The twins' text is bounded to one byte past the limit, so this is
+    // its whole length in both reports.
+    const size_t size = strnlen(text, max_noproxy + 1);
+    if (size > max_noproxy) {
         if (!Report::looks_further)
             return 0;
         r.cap(text + max_noproxy, PROBO_REASON_LIST_TOO_LONG);
@@ -759,19 +762,25 @@ int check_noproxy(Report &r, const char *text)
     if (*text == '\0')
         return r.accept();  // an empty list: nothing bypasses the proxy
     const text_copy copy(text);
-    char *rest = copy.data();
-    if (rest == nullptr)
+    char *entry = copy.data();
+    if (entry == nullptr)
         return r.reject(PROBO_REASON_OUT_OF_MEMORY, text);
 
-    // strsep yields n + 1 entries for n separators, empty ones included,
-    // and an empty entry fails every test.
-    while (rest != nullptr) {
-        char *entry = strsep(&rest, noproxy_separator);
-        const size_t length = rest != nullptr ? static_cast<size_t>(rest - entry - 1) : strlen(entry);
-        if (!check_noproxy_entry(r, entry, length, text + (entry - copy.data())))
+    // Each separator is cut to a NUL, as strsep would cut it, but found by
+    // memchr over the length already known: n separators make n + 1
+    // entries, empty ones included, and an empty entry fails every test.
+    char *const end = entry + size;
+    for (;;) {
+        char *const separator =
+            static_cast<char *>(memchr(entry, noproxy_separator, static_cast<size_t>(end - entry)));
+        char *const stop = separator != nullptr ? separator : end;
+        *stop = '\0';
+        if (!check_noproxy_entry(r, entry, static_cast<size_t>(stop - entry), text + (entry - copy.data())))
             return 0;
+        if (separator == nullptr)
+            return r.accept();
+        entry = separator + 1;
     }
-    return r.accept();
 }
 
 }  // namespace
