@@ -149,7 +149,7 @@ TEST(AsciiAsInCLocale, FollowsTheRealLocales)
         bool alnum_as_c;
         bool alnum_xdigit_as_c;
     };
-    for (const row &r : {row{probo_test::latin1_name, true, true}, row{probo_test::cp1251_name, true, true},
+    for (const row &r : {row{"C", true, true}, row{probo_test::latin1_name, true, true}, row{probo_test::cp1251_name, true, true},
                          row{probo_test::hyphen_name, false, false}, row{probo_test::marks_name, false, false},
                          row{probo_test::noq_name, false, false}}) {
         probo_test::thread_locale l(r.locale);
