@@ -670,6 +670,10 @@ TEST(Locale, AnAsciiLetterTheLocaleDoesNotClassifyIsRefused)
         {"hqh", 0, 0, "name-byte-not-allowed", 1}, {"uqu@h", 0, 0, "user-byte-not-allowed", 1},
         {"u:pqp@h", 0, 0, "password-byte-not-allowed", 3}, {"q", 0, 0, "host-first-byte", 0},
         {"u:p@hz:1", 1, 1},
+        // the separators, read byte by byte here: brackets, the '@', and
+        // the colons of a password
+        {"[::1]:80", 1, 1}, {"[::1]", 1, 0}, {"u@[::1]:8", 1, 1}, {"[::1", 0, 0, "host-bracket-unclosed", 4},
+        {"@h", 0, 0, "user-empty", 0}, {"u:p:p@h", 1, 0}, {"u::p@h:1", 1, 1}, {"u:p:@h", 0, 0, "password-empty", 4},
     });
     probo_test::expect_row("probo_noproxy", probo_noproxy, probo_explain_noproxy,
                            {"a,q", 0, "name-byte-not-allowed", 2});
