@@ -19,6 +19,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "report.h"  // the build's namespace
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define PROBO_BLOCK_ROAD 1
@@ -440,6 +442,55 @@ PROBO_BLOCK_READER inline unsigned user_name_run(const char *text)
     return static_cast<unsigned>(__builtin_ctzll(bad)) - skip;
 }
 #endif
+
+// Cuts n bytes that are all the caller's (no NUL needed, nothing past them
+// read) at every byte c, which becomes a NUL, and says where the cuts are:
+// bit i % 64 of words[i / 64] is set when p[i] was c.  words has n / 64 + 1
+// entries.  Whole runs of 64 bytes go a vector at a time where there are
+// vectors, the rest one byte at a time, without a branch on the bytes.
+// All the cuts are made before any piece is read, so that no read of a
+// piece waits on the store of its NUL.
+inline void cut_at_byte(char *p, size_t n, unsigned char c, uint64_t *words)
+{
+    size_t i = 0;
+#if defined(__x86_64__)
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(c));
+    const auto cut = [&](size_t at) {
+        __m128i *const q = reinterpret_cast<__m128i *>(p + at);
+        const __m128i v = _mm_loadu_si128(q);
+        const __m128i eq = _mm_cmpeq_epi8(v, wanted);
+        _mm_storeu_si128(q, _mm_andnot_si128(eq, v));
+        return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(eq))};
+    };
+    for (; i + 64 <= n; i += 64)
+        words[i / 64] = cut(i) | (cut(i + 16) << 16) | (cut(i + 32) << 32) | (cut(i + 48) << 48);
+#elif defined(__aarch64__)
+    // Each compare narrowed to four bits a byte, then one bit a byte.
+    const uint8x16_t wanted = vdupq_n_u8(c);
+    const auto cut = [&](size_t at) {
+        uint8_t *const q = reinterpret_cast<uint8_t *>(p + at);
+        const uint8x16_t v = vld1q_u8(q);
+        const uint8x16_t eq = vceqq_u8(v, wanted);
+        vst1q_u8(q, vbicq_u8(v, eq));
+        const uint64_t nibbles =
+            vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(eq), 4)), 0) & 0x1111111111111111u;
+        uint64_t out = 0;
+        for (unsigned k = 0; k < 16; ++k)
+            out |= ((nibbles >> (4 * k)) & 1) << k;
+        return out;
+    };
+    for (; i + 64 <= n; i += 64)
+        words[i / 64] = cut(i) | (cut(i + 16) << 16) | (cut(i + 32) << 32) | (cut(i + 48) << 48);
+#endif
+    for (size_t w = i / 64; w <= n / 64; ++w)
+        words[w] = 0;
+    for (; i < n; ++i) {
+        const unsigned char b = static_cast<unsigned char>(p[i]);
+        const bool hit = b == c;
+        words[i / 64] |= uint64_t{hit} << (i % 64);
+        p[i] = static_cast<char>(hit ? 0 : b);
+    }
+}
 
 }  // namespace blocks
 }  // namespace PROBO_BUILD

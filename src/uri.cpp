@@ -766,20 +766,25 @@ int check_noproxy(Report &r, const char *text)
     if (entry == nullptr)
         return r.reject(PROBO_REASON_OUT_OF_MEMORY, text);
 
-    // Each separator is cut to a NUL, as strsep would cut it, but found by
-    // memchr over the length already known: n separators make n + 1
+    // Each separator is cut to a NUL, as strsep would cut it, all of them
+    // in one pass over the length already known.  n separators make n + 1
     // entries, empty ones included, and an empty entry fails every test.
-    char *const end = entry + size;
+    uint64_t separators[max_noproxy / 64 + 1];
+    blocks::cut_at_byte(entry, size, noproxy_separator, separators);
+    size_t word = 0;
+    uint64_t left = separators[0];
     for (;;) {
-        char *const separator =
-            static_cast<char *>(memchr(entry, noproxy_separator, static_cast<size_t>(end - entry)));
-        char *const stop = separator != nullptr ? separator : end;
-        *stop = '\0';
+        while (left == 0 && word < size / 64)
+            left = separators[++word];
+        const bool last = left == 0;
+        const size_t at = last ? size : word * 64 + static_cast<size_t>(__builtin_ctzll(left));
+        char *const stop = copy.data() + at;
+        left &= left - 1;
         if (!check_noproxy_entry(r, entry, static_cast<size_t>(stop - entry), text + (entry - copy.data())))
             return 0;
-        if (separator == nullptr)
+        if (last)
             return r.accept();
-        entry = separator + 1;
+        entry = stop + 1;
     }
 }
 

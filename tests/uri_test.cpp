@@ -557,6 +557,32 @@ TEST(NoProxy, Lengths)
         probo_test::expect_row("probo_noproxy", probo_noproxy, probo_explain_noproxy, c);
 }
 
+// The list is cut at all its separators in one pass, 64 bytes at a time:
+// a separator, an empty entry and a faulty one at every place across
+// several runs of 64 bytes, and the entry that ends the list.
+TEST(NoProxy, SeparatorsAtEveryPlace)
+{
+    for (size_t n = 0; n <= 200; ++n) {
+        if (n == 1)
+            continue;
+        // n bytes of good entries, each ended by its separator
+        std::string head = n % 2 == 1 ? "ab," : "";
+        while (head.size() < n)
+            head += "a,";
+        ASSERT_EQ(head.size(), n);
+        for (const text_case &c : std::vector<text_case>{
+                 {head + "a", 1},
+                 {head + "10.0.0.0/8", 1},
+                 {head + ",a", 0, "entry-empty", n},
+                 {head + "a_b,a", 0, "name-byte-not-allowed", n + 1},
+             })
+            probo_test::expect_row("probo_noproxy", probo_noproxy, probo_explain_noproxy, c);
+        if (n > 0)
+            probo_test::expect_row("probo_noproxy", probo_noproxy, probo_explain_noproxy,
+                                   text_case{head, 0, "entry-empty", n});
+    }
+}
+
 // ---- The locale -------------------------------------------------------------
 
 TEST(Locale, NonAsciiIsRejectedInLatin1Too)
