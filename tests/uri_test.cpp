@@ -241,6 +241,99 @@ TEST(Authority, EachPartWhereverItFallsAgainstTheBlocks)
     expect_authority(cases);
 }
 
+// Each byte next to the ends of the class ranges the block road compares
+// (and every other ASCII byte but 'q' and 'Q'), in the user, the password,
+// the host and the port, after a run that stays in the first block,
+// crosses block edges or runs deep, at each place in a block.  The byte
+// road (probo-noq, which classifies ASCII but 'q' as C does) and the block
+// road (C) must give the answers the rules give.
+std::vector<authority_case> bytes_in_each_part()
+{
+    const auto screened = [](unsigned char c) {
+        return c <= ' ' || c >= 0x7f || strchr("\"'=\\", c) != nullptr;
+    };
+    const auto alnum = [](unsigned char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    };
+    const auto user = [&](unsigned char c) { return alnum(c) || strchr("_-.", c) != nullptr; };
+    const auto password = [&](unsigned char c) {
+        return alnum(c) || strchr("_-.!&()*+,/<>?[]~:", c) != nullptr;
+    };
+    std::vector<authority_case> cases;
+    for (int b = 0x1f; b <= 0x80; ++b) {
+        const unsigned char c = static_cast<unsigned char>(b);
+        if (c == 'q' || c == 'Q')
+            continue;
+        const std::string s(1, static_cast<char>(c));
+        for (const size_t n : {0, 16, 300}) {
+            const std::string pad = rep('a', n);
+            for (size_t m = 1; m <= 16; ++m) {
+                const std::string host = rep('h', m);
+                // the user
+                const std::string u = "u" + pad + s + "@" + host;
+                if (screened(c))
+                    cases.push_back({u, 0, 0, "authority-byte-not-allowed", n + 1});
+                else if (c == ':')
+                    cases.push_back({u, 0, 0, "password-empty", n + 2});
+                else if (c == '@')
+                    cases.push_back({u, 0, 0, "host-first-byte", n + 2});
+                else if (user(c))
+                    cases.push_back({u, 1, 0});
+                else
+                    cases.push_back({u, 0, 0, "user-byte-not-allowed", n + 1});
+                // the password
+                const std::string p = "u:" + pad + s + "p@" + host;
+                if (screened(c))
+                    cases.push_back({p, 0, 0, "authority-byte-not-allowed", n + 2});
+                else if (c == '@' && n == 0)
+                    cases.push_back({p, 0, 0, "password-empty", 2});
+                else if (c == '@')
+                    cases.push_back({p, 0, 0, "name-byte-not-allowed", n + 4});
+                else if (password(c))
+                    cases.push_back({p, 1, 0});
+                else
+                    cases.push_back({p, 0, 0, "password-byte-not-allowed", n + 2});
+                // the host, after user information, and the port, where a
+                // byte that is no digit ends the number
+                if (!alnum(c) && strchr("-._:", c) == nullptr) {
+                    const std::string h = "u" + pad + "@h" + s + host;
+                    cases.push_back({h, 0, 0, screened(c) ? "authority-byte-not-allowed" : "name-byte-not-allowed",
+                                     n + 3});
+                }
+                if (m <= 4) {
+                    const std::string port = "u" + pad + "@h:1" + s + rep('2', m - 1);
+                    if (c >= '0' && c <= '9')
+                        cases.push_back({port, 1, 1});
+                    else
+                        cases.push_back({port, 0, 0,
+                                         screened(c) ? "authority-byte-not-allowed" : "port-byte-not-allowed",
+                                         n + 5});
+                }
+            }
+        }
+    }
+    // Around the limit: the '@' before it, at it and past it, the text
+    // ending before, at and past it.
+    for (size_t length = 509; length <= 514; ++length)
+        for (size_t at = 505; at <= 513 && at + 2 <= length; ++at) {
+            const std::string text = "u:" + rep('p', at - 2) + "@" + rep('h', length - at - 1);
+            if (length <= 511)
+                cases.push_back({text, 1, 0});
+            else
+                cases.push_back({text, 0, 0, "authority-too-long", 511});
+        }
+    return cases;
+}
+
+TEST(Authority, EachByteAgainstTheClassRangesOnBothRoads)
+{
+    const std::vector<authority_case> cases = bytes_in_each_part();
+    expect_authority(cases);
+    PROBO_IN_LOCALE(noq, probo_test::noq_name);
+    ASSERT_FALSE(isalnum('q')) << "the locale was not made as tests/locales says";
+    expect_authority(cases);
+}
+
 TEST(Authority, NullPointer)
 {
     EXPECT_EQ(probo_uri_authority(nullptr, false), 0);
