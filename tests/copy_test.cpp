@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <probo-explain.h>
 #include <probo.h>
 
 #include <functional>
@@ -91,6 +92,23 @@ TEST(Copies, FailedCopyAnswersZero)
             EXPECT_EQ(copies, 1) << c.name << "(\"" << text << "\")";
             fail_copies = false;
         }
+    }
+}
+
+// The explaining twin says where the part it could not copy begins: for an
+// authority, its host.
+TEST(Copies, AFailedCopyIsExplainedAtThePartItHolds)
+{
+    const std::vector<std::pair<std::string, size_t>> texts = {
+        {"h", 0}, {"u@h", 2}, {"u:p@h:80", 4}, {"u@[::1]:443", 2}};
+    for (const auto &t : texts) {
+        fail_copies = true;
+        probo_explanation why;
+        why.offset = 99999;
+        EXPECT_EQ(probo_explain_uri_authority(t.first.c_str(), false, &why), 0) << t.first;
+        fail_copies = false;
+        EXPECT_EQ(why.reason, PROBO_REASON_OUT_OF_MEMORY) << t.first;
+        EXPECT_EQ(why.offset, t.second) << t.first;
     }
 }
 

@@ -281,6 +281,16 @@ std::vector<authority_case> bytes_in_each_part()
                     cases.push_back({u, 1, 0});
                 else
                     cases.push_back({u, 0, 0, "user-byte-not-allowed", n + 1});
+                // the user's first byte
+                const std::string u0 = s + "u" + pad + "@" + host;
+                if (screened(c))
+                    cases.push_back({u0, 0, 0, "authority-byte-not-allowed", 0});
+                else if (c == ':' || c == '@')
+                    cases.push_back({u0, 0, 0, "user-empty", 0});
+                else if (user(c))
+                    cases.push_back({u0, 1, 0});
+                else
+                    cases.push_back({u0, 0, 0, "user-byte-not-allowed", 0});
                 // the password
                 const std::string p = "u:" + pad + s + "p@" + host;
                 if (screened(c))
