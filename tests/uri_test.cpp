@@ -344,6 +344,32 @@ TEST(Authority, EachByteAgainstTheClassRangesOnBothRoads)
     expect_authority(cases);
 }
 
+// A text of 510 to 512 bytes whose start stands at each place of a block,
+// so that its last bytes and its NUL fall at each place too: a text that
+// ends before the limit is read whole, one that passes it is too long.
+TEST(Authority, TheLimitAtEveryAlignment)
+{
+    const std::string p507 = rep('p', 507);
+    const std::vector<text_case> cases = {
+        {"u:" + p507 + "@", 0, "host-missing", 510},
+        {"u:" + p507 + "@h", 1},
+        {"u:" + p507 + "@hh", 0, "authority-too-long", 511},
+        {"u:p" + p507 + "@", 0, "host-missing", 511},
+        {"u!" + p507 + "h@", 0, "user-byte-not-allowed", 1},
+    };
+    alignas(16) char area[16 + 520];
+    for (const text_case &c : cases)
+        for (size_t shift = 0; shift < 16; ++shift) {
+            memcpy(area + shift, c.text.c_str(), c.text.size() + 1);
+            const char *text = area + shift;
+            EXPECT_EQ(probo_uri_authority(text, false), c.expected) << c.text.size() << " bytes at " << shift;
+            const probo_explanation why = probo_test::expect_twin_agrees("probo_uri_authority", explain_optional,
+                                                                        text, c.expected);
+            if (c.expected == 0)
+                probo_test::expect_explained("probo_uri_authority", why, c.text, c.reason, c.offset);
+        }
+}
+
 TEST(Authority, NullPointer)
 {
     EXPECT_EQ(probo_uri_authority(nullptr, false), 0);
