@@ -281,8 +281,6 @@ inline vec next2(vec v) { return vextq_u8(v, vdupq_n_u8(0), 2); }
 inline vec before1(vec v) { return vextq_u8(vdupq_n_u8(0), v, 15); }
 #endif
 
-inline unsigned lowest(uint32_t bits) { return static_cast<unsigned>(__builtin_ctz(bits)); }
-
 // Why a dotted quad is refused, by what stands where the byte road stopped:
 // the kind of byte there, what stands before it (a digit, a '.', or nothing
 // at the start), whether the byte before starts a run of digits, and
@@ -582,8 +580,6 @@ PROBO_BLOCK_READER PROBO_READER_INLINE inline hex_masks read_hex_masks(const cha
     return {m.hex >> skip, m.colon >> skip};
 }
 
-inline unsigned lowest64(uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); }
-inline unsigned highest64(uint64_t bits) { return 63 - static_cast<unsigned>(__builtin_clzll(bits)); }
 inline uint64_t all_if64(bool b) { return uint64_t{0} - static_cast<uint64_t>(b); }
 // The bits but the lowest six.
 inline uint64_t drop6(uint64_t x)

@@ -36,6 +36,38 @@
 
 namespace probo {
 inline namespace PROBO_BUILD {
+
+// ---- Counting a mask's bits ------------------------------------------------
+// The place of the lowest or the highest bit set in a mask that has one.
+// The compiler's counts are undefined for a mask of zero: every caller
+// makes sure a bit is set (often a bit past the text, set by hand), and a
+// checked build (PROBO_CHECKED, which the test suite makes) stops on a
+// count of zero rather than answer what the processor happens to give.
+inline void expect_bit(uint64_t bits)
+{
+#if PROBO_CHECKED
+    if (bits == 0)
+        __builtin_trap();
+#else
+    (void)bits;
+#endif
+}
+inline unsigned lowest(uint32_t bits)
+{
+    expect_bit(bits);
+    return static_cast<unsigned>(__builtin_ctz(bits));
+}
+inline unsigned lowest64(uint64_t bits)
+{
+    expect_bit(bits);
+    return static_cast<unsigned>(__builtin_ctzll(bits));
+}
+inline unsigned highest64(uint64_t bits)
+{
+    expect_bit(bits);
+    return 63 - static_cast<unsigned>(__builtin_clzll(bits));
+}
+
 namespace blocks {
 
 // The masks of one block, 64 bytes, or 16 on NEON: for byte i, bits
@@ -120,7 +152,7 @@ PROBO_BLOCK_READER const char *good_run(const char *p)
             // The rules go on from two bytes before the first wrong one: the
             // bytes in between are plain, or the digits of an escape, which
             // are plain too, or a '%' whose digits they will read.
-            const char *wrong = block + static_cast<unsigned>(__builtin_ctzll(bad)) / B;
+            const char *wrong = block + lowest64(bad) / B;
             return wrong - p >= 2 ? wrong - 2 : p;
         }
         carry = (m.escape >> (bits - B)) | (m.escape >> (bits - 2 * B));
@@ -149,7 +181,7 @@ PROBO_BLOCK_READER const char *vector_run(const char *p)
         if (const unsigned bad = Road::wrong(at, escapes); bad != 0) {
             // The rules go on from two bytes before the first wrong one, as
             // in good_run.
-            const char *wrong = at + __builtin_ctz(bad);
+            const char *wrong = at + lowest(bad);
             return wrong - p >= 2 ? wrong - 2 : p;
         }
     }
@@ -404,14 +436,14 @@ PROBO_BLOCK_READER inline name_chunk name_chunk_of(const char *chunk, uint64_t f
     // each bit (valgrind's) knows a count of trailing zeros that stops
     // before them.
     const uint64_t nuls = all(&name_vector::nul) & from;
-    const unsigned first_nul = static_cast<unsigned>(__builtin_ctzll(nuls | (uint64_t{1} << 63)));
+    const unsigned first_nul = lowest64(nuls | (uint64_t{1} << 63));
     const uint64_t nul = ((nuls >> first_nul) & 1) << first_nul;
     const uint64_t inside = from & (nul - 1);
     uint64_t other = ~all(&name_vector::good) & inside;
     const uint64_t high = all(&name_vector::high) & other;
     if (high != 0) {
         for (uint64_t h = high; h != 0; h &= h - 1) {
-            const unsigned i = static_cast<unsigned>(__builtin_ctzll(h));
+            const unsigned i = lowest64(h);
             if (high_alnum(static_cast<unsigned char>(chunk[i])))
                 other &= ~(uint64_t{1} << i);
         }
@@ -439,7 +471,7 @@ PROBO_BLOCK_READER inline unsigned user_name_run(const char *text)
     const user_name_vector v2 = user_name_classify(third);
     const uint64_t bad0 = ~(v0.good | ~from) & 0xffffu, bad1 = ~v1.good & 0xffffu, bad2 = ~v2.good & 0xffffu;
     const uint64_t bad = bad0 | (bad1 << 16) | (bad2 << 32) | (uint64_t{1} << 48);
-    return static_cast<unsigned>(__builtin_ctzll(bad)) - skip;
+    return lowest64(bad) - skip;
 }
 #endif
 

@@ -19,6 +19,8 @@ namespace {
 constexpr size_t max_host_name = 255;
 // One label: the DNS length byte leaves six bits for the count.
 constexpr size_t max_label = 63;
+// A label too long is then a chunk's worth of bytes that end no label.
+static_assert(max_label + 1 == 64, "the chunks are of 64 bytes");
 // The chunks of 64 bytes that hold the first 256 bytes of a name, however
 // the name stands against them.
 constexpr unsigned name_chunks = 5;
@@ -90,14 +92,14 @@ int judge_host_name(Report &r, const char *text, const char *base, Read read)
         // chunk ends at the first position after the last end of a label in
         // the chunk before, if no label ends there or before in this one.
         const uint64_t ends = c.dot | ~c.inside;
-        const unsigned last_end = 63 - static_cast<unsigned>(__builtin_clzll(ends_before | 1));
+        const unsigned last_end = highest64(ends_before | 1);
         const bool long_here = (ends & ((uint64_t{2} << last_end) - 1)) == 0;
         ends_before = ends;
         bad |= wrong_here;
         long_label |= long_here;
         if (Report::looks_further) {
             if (wrong == none && wrong_here != 0) {
-                const unsigned i = static_cast<unsigned>(__builtin_ctzll(wrong_here));
+                const unsigned i = lowest64(wrong_here);
                 const auto at = [&](uint64_t set) { return ((set >> i) & 1) != 0; };
                 wrong = 64 * k + i;
                 why = at(c.other)                  ? PROBO_REASON_NAME_BYTE_NOT_ALLOWED
@@ -114,7 +116,7 @@ int judge_host_name(Report &r, const char *text, const char *base, Read read)
             break;
     }
     // The NUL's position: where the name ends, unless it is too long.
-    const size_t end = 64 * k + static_cast<unsigned>(__builtin_ctzll(c.nul | (uint64_t{1} << 63)));
+    const size_t end = 64 * k + lowest64(c.nul | (uint64_t{1} << 63));
     // The plain checker's answer without a branch on the faults found.
     if (!Report::looks_further)
         return (bad == 0) & !long_label & (c.nul != 0) & (end - skip <= max_host_name);
@@ -122,7 +124,7 @@ int judge_host_name(Report &r, const char *text, const char *base, Read read)
     // From the limit on, the limit explains.  Where the chunks stopped at a
     // wrong byte before the NUL, they read past the limit only if the text
     // is longer.
-    const size_t read_to = c.nul != 0 ? end : 64 * k + 64 - static_cast<unsigned>(__builtin_clzll(c.inside | 1));
+    const size_t read_to = c.nul != 0 ? end : 64 * k + highest64(c.inside | 1) + 1;
     if (read_to - skip > max_host_name)
         r.cap(text + max_host_name, PROBO_REASON_NAME_TOO_LONG);
     if (bad == 0 && !long_label)

@@ -174,7 +174,7 @@ private:
             const uint64_t x = word(m, bit / 16) >> shift;
             const size_t window_end = bit - shift + 64;
             // (The top bit makes the count defined, and the choice a move.)
-            const size_t hit = bit + static_cast<unsigned>(__builtin_ctzll(x | uint64_t{1} << 63));
+            const size_t hit = bit + lowest64(x | uint64_t{1} << 63);
             const size_t found = x != 0 ? hit : window_end;
             // The last window first: that test goes the same way for
             // every text one window holds.
@@ -203,7 +203,7 @@ private:
             // The bytes before the NUL.  (Counted, not isolated with
             // nul & -nul: valgrind then knows the bits after it are clear.)
             if (nul != 0)
-                valid &= (1u << __builtin_ctz(nul)) - 1;
+                valid &= (1u << lowest(nul)) - 1;
             // Bytes at or above 0x80 are negative as signed bytes.
             const __m128i screened = _mm_or_si128(
                 _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(' ' + 1)), sse2::is(v, 0x7f)),
@@ -215,7 +215,7 @@ private:
             close_[b] = static_cast<uint16_t>(static_cast<unsigned>(_mm_movemask_epi8(sse2::is(v, ']'))) & valid);
             if (nul != 0 || 16 * b + 16 > skip_ + max_authority + 1) {
                 // No NUL up to offset max_authority + 1: a longer text.
-                length_ = nul != 0 ? 16 * b + static_cast<unsigned>(__builtin_ctz(nul)) - skip_ : max_authority + 1;
+                length_ = nul != 0 ? 16 * b + lowest(nul) - skip_ : max_authority + 1;
                 clear_after(screened_, b);
                 clear_after(at_, b);
                 clear_after(colon_, b);
@@ -257,7 +257,7 @@ private:
             const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(base_ + bit / 16 * 16));
             const unsigned out = ~static_cast<unsigned>(_mm_movemask_epi8(Bytes(v))) & (0xffffu << (bit % 16)) & 0xffffu;
             if (out != 0) {
-                const size_t found = bit / 16 * 16 + static_cast<unsigned>(__builtin_ctz(out));
+                const size_t found = bit / 16 * 16 + lowest(out);
                 return found < end ? found - skip_ : to;
             }
         }
@@ -777,7 +777,7 @@ int check_noproxy(Report &r, const char *text)
         while (left == 0 && word < size / 64)
             left = separators[++word];
         const bool last = left == 0;
-        const size_t at = last ? size : word * 64 + static_cast<size_t>(__builtin_ctzll(left));
+        const size_t at = last ? size : word * 64 + lowest64(left);
         char *const stop = copy.data() + at;
         left &= left - 1;
         if (!check_noproxy_entry(r, entry, static_cast<size_t>(stop - entry), text + (entry - copy.data())))
