@@ -147,6 +147,7 @@ TEST(IPv4, Octets)
         {"256.1.1.1", 0, "octet-too-large", 2}, {"1.256.1.1", 0, "octet-too-large", 4},
         {"1.1.256.1", 0, "octet-too-large", 6}, {"1.1.1.256", 0, "octet-too-large", 8},
         {"999.1.1.1", 0, "octet-too-large", 2}, {"260.1.1.1", 0, "octet-too-large", 2},
+        {"300.1.1.1", 0, "octet-too-large", 2}, {"1.2.3.399", 0, "octet-too-large", 8},
         // no leading zeros: "010" is not guessed at as octal
         {"01.2.3.4", 0, "octet-leading-zero", 1}, {"1.02.3.4", 0, "octet-leading-zero", 3},
         {"1.2.03.4", 0, "octet-leading-zero", 5}, {"1.2.3.04", 0, "octet-leading-zero", 7},
@@ -307,11 +308,13 @@ TEST(IPv6, GroupsAndDoubleColon)
         {":1::2", 0, "group-missing", 1}, {"1:", 0, "group-missing", 2},
         {"1::2:", 0, "group-missing", 5},
         {"1:2:3:4:5:6:7:8:", 0, "ipv6-too-many-groups", 15}, {"1:2::3:", 0, "group-missing", 7},
-        {"1:2:3:4:5:6:7:", 0, "group-missing", 14},
+        {"1:2:3:4:5:6:7:", 0, "group-missing", 14}, {"::1:", 0, "group-missing", 4},
+        {"1:.2.3.4", 0, "group-missing", 2}, {".::", 0, "group-missing", 0},
         // one "::" at most, never three colons
         {":::", 0, "address-byte-not-allowed", 2}, {"1:::2", 0, "address-byte-not-allowed", 3},
         {"::::", 0, "address-byte-not-allowed", 2}, {"1::2::3", 0, "ipv6-second-double-colon", 5},
         {"::1::", 0, "ipv6-second-double-colon", 4}, {"1:::", 0, "address-byte-not-allowed", 3},
+        {"1::2:::", 0, "ipv6-second-double-colon", 5}, {"::1:::", 0, "ipv6-second-double-colon", 4},
         // eight units: the "::" stands for at least one zero group
         {"1:2:3x", 0, "address-byte-not-allowed", 5}, {"1:2:3:4:5:6:7 ", 0, "address-byte-not-allowed", 13},
         {"1:2:3:4:5:6:7", 0, "ipv6-too-few-groups", 13},
@@ -400,6 +403,11 @@ TEST(IPv6, ZoneIndex)
         {"fe80::1%%", 0, "zone-byte-not-allowed", 8}, {"fe80::1% ", 0, "zone-byte-not-allowed", 8},
         {"fe80::1%abcdefghijklmno", 1}, {"fe80::1%abcdefghijklmnop", 0, "zone-too-long", 23},
         {"fe80::1%eth\xe9", 0, "zone-byte-not-allowed", 11}, {"fe80::1%/", 0, "zone-empty", 8},
+        // the bytes just outside the ranges of digits and letters
+        {"fe80::1%AZaz09", 1}, {"fe80::1%eth:", 0, "zone-byte-not-allowed", 11},
+        {"fe80::1%eth@", 0, "zone-byte-not-allowed", 11}, {"fe80::1%eth[", 0, "zone-byte-not-allowed", 11},
+        {"fe80::1%eth`", 0, "zone-byte-not-allowed", 11}, {"fe80::1%eth{", 0, "zone-byte-not-allowed", 11},
+        {"fe80::1%eth/", 0, "prefix-not-allowed", 11},
     });
     expect_all(ipv6_with, "probo_ipv6_with_cidr", {
         {"fe80::1%eth0/64", 1}, {"fe80::1%eth0/128", 1}, {"fe80::1%eth0/0", 1},
