@@ -478,11 +478,13 @@ PROBO_BLOCK_READER inline unsigned user_name_run(const char *text)
 // Cuts n bytes that are all the caller's (no NUL needed, nothing past them
 // read) at every byte c, which becomes a NUL, and says where the cuts are:
 // bit i % 64 of words[i / 64] is set when p[i] was c.  words has n / 64 + 1
-// entries.  Whole runs of 64 bytes go a vector at a time where there are
-// vectors, the rest one byte at a time, without a branch on the bytes.
-// All the cuts are made before any piece is read, so that no read of a
-// piece waits on the store of its NUL.
-inline void cut_at_byte(char *p, size_t n, unsigned char c, uint64_t *words)
+// entries at least; it is passed as the array it is, so that a checked
+// build stops on an index past its end.  Whole runs of 64 bytes go a vector
+// at a time where there are vectors, the rest one byte at a time, without
+// a branch on the bytes.  All the cuts are made before any piece is read,
+// so that no read of a piece waits on the store of its NUL.
+template <size_t Words>
+inline void cut_at_byte(char *p, size_t n, unsigned char c, uint64_t (&words)[Words])
 {
     size_t i = 0;
 #if defined(__x86_64__)
