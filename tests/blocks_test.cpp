@@ -385,7 +385,9 @@ std::vector<std::pair<const char *, road>> roads()
 // block.
 class in_block {
 public:
-    in_block(const std::string &s, size_t align) : buffer_(64 + 64 + align + s.size() + 1 + 128)
+    // `before`, if given, replaces the good bytes just before the text.
+    in_block(const std::string &s, size_t align, const std::string &before = "")
+        : buffer_(64 + 64 + align + s.size() + 1 + 128)
     {
         static const std::string good = [] {
             std::mt19937 rng(14);
@@ -394,6 +396,7 @@ public:
         char *base = buffer_.data() + (64 - reinterpret_cast<uintptr_t>(buffer_.data()) % 64) % 64;
         memcpy(base, good.data() + 63 - align, 64 + align);
         text_ = base + 64 + align;
+        memcpy(text_ - before.size(), before.data(), before.size());
         memcpy(text_, s.c_str(), s.size() + 1);
         memset(text_ + s.size() + 1, 'a', 127);
     }
@@ -446,6 +449,25 @@ TEST(Roads, CarryAPathToWithinTwoBytesOfItsFirstFault)
                 }
         }
     }
+}
+
+// The block road reads the whole block that holds p, and the path bytes
+// before p in it count as plain: a '%' there, with or without a digit
+// after it, owes no digit to p or the bytes after it.
+TEST(Roads, TheBlockRoadTakesTheBytesBeforeItsStartAsPlain)
+{
+#if PROBO_BLOCK_ROAD
+    std::mt19937 rng(15);
+    const std::string text = "zz" + long_path(rng, 150) + " ";
+    for (const char *before : {"%", "%z", "%%", "%4", "%a%", "z%g"})
+        for (size_t align = 1; align < 64; ++align) {
+            const in_block b(text, align, before);
+            expect_carried(sse2_or_neon_run, "sse2 or neon", b.text(), 0,
+                           std::string("after ") + probo_test::c_literal(before) + " at " + std::to_string(align));
+        }
+#else
+    GTEST_SKIP() << "no block road on this processor";
+#endif
 }
 
 #if defined(__x86_64__)
