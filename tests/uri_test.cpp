@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // URI authorities, paths, proxy URLs and no-proxy lists.
 #include <ctype.h>
+#include <locale.h>
+#include <string.h>
 
 #include <probo.h>
 
@@ -834,6 +836,59 @@ TEST(Locale, AnAsciiLetterTheLocaleDoesNotClassifyIsRefused)
                            {"a,q", 0, "name-byte-not-allowed", 2});
 }
 
+// A locale whose ASCII letters and digits are the C locale's but whose
+// white space is not: the Latin-1 locale with its classification table
+// replaced by a copy in which '!' is white space too (the classes glibc
+// gives a thread are its locale's __ctype_b, which uselocale hands on).
+class bang_is_space {
+public:
+    bang_is_space() : locale_(newlocale(LC_ALL_MASK, probo_test::latin1_name, static_cast<locale_t>(0)))
+    {
+        if (locale_ == static_cast<locale_t>(0))
+            return;
+        original_ = locale_->__ctype_b;
+        memcpy(table_, original_ - 128, sizeof table_);
+        table_[128 + '!'] = static_cast<unsigned short>(table_[128 + '!'] | _ISspace);
+        locale_->__ctype_b = table_ + 128;
+        previous_ = uselocale(locale_);
+    }
+    ~bang_is_space()
+    {
+        if (locale_ == static_cast<locale_t>(0))
+            return;
+        uselocale(previous_);
+        locale_->__ctype_b = original_;
+        freelocale(locale_);
+    }
+    bang_is_space(const bang_is_space &) = delete;
+    bang_is_space &operator=(const bang_is_space &) = delete;
+    bool ok() const { return locale_ != static_cast<locale_t>(0); }
+
+private:
+    locale_t locale_;
+    locale_t previous_ = static_cast<locale_t>(0);
+    const unsigned short *original_ = nullptr;
+    unsigned short table_[384];
+};
+
+// Where a mark is white space, an authority screens it out like a space,
+// although the locale classifies the letters and digits as the C locale
+// does.
+TEST(Locale, AMarkTheLocaleCallsWhiteSpaceIsScreenedOut)
+{
+    bang_is_space bang;
+    if (!bang.ok())
+        GTEST_SKIP() << "locale " << probo_test::latin1_name << " not available";
+    ASSERT_TRUE(isspace('!') && isalnum('a') && !isalnum('!'));
+    expect_authority({
+        {"u:p!@h", 0, 0, "authority-byte-not-allowed", 3},
+        {"u:p@h!", 0, 0, "authority-byte-not-allowed", 5},
+        {"!h", 0, 0, "authority-byte-not-allowed", 0},
+        {"u:p@h:1", 1, 1},
+        {"u:p&@h:1", 1, 1},
+    });
+}
+
 // ---- On a dirty stack ---------------------------------------------------------
 // A checker's stack holds whatever the calls before it left there.  These
 // cases run the checkers on a stack left full of one byte, so that one that
@@ -886,6 +941,26 @@ TEST(DirtyStack, AnOverlongTextIsReadFromACopyWithItsOwnEnd)
             EXPECT_EQ(answer, 0) << c.text.size() << " bytes, stack of " << int(fill);
             EXPECT_STREQ(probo_reason_name(why.reason), c.reason) << c.text.size() << " bytes, stack of " << int(fill);
             EXPECT_EQ(why.offset, c.offset) << c.text.size() << " bytes, stack of " << int(fill);
+        }
+}
+
+// A no-proxy entry that fits none of its forms is explained by the form
+// that read furthest, weighed against nothing the stack held before: every
+// entry, the first too, starts its choice afresh.
+TEST(DirtyStack, ANoProxyEntryIsExplainedByItsOwnFormsAlone)
+{
+    for (const text_case &c : std::vector<text_case>{{"a_b", 0, "name-byte-not-allowed", 1},
+                                                     {"::1/129", 0, "prefix-too-large", 6},
+                                                     {"10.0.0.0/33", 0, "prefix-too-large", 10},
+                                                     {"a,a_b", 0, "name-byte-not-allowed", 3},
+                                                     {"a,::1/129", 0, "prefix-too-large", 8}})
+        for (unsigned char fill : {0x00, 0x01, 0x80, 0xff}) {
+            probo_explanation why{};
+            dirty_stack(fill);
+            const int answer = probo_explain_noproxy(c.text.c_str(), &why);
+            EXPECT_EQ(answer, 0) << c.text << ", stack of " << int(fill);
+            EXPECT_STREQ(probo_reason_name(why.reason), c.reason) << c.text << ", stack of " << int(fill);
+            EXPECT_EQ(why.offset, c.offset) << c.text << ", stack of " << int(fill);
         }
 }
 
