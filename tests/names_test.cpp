@@ -573,9 +573,9 @@ TEST(Integer, NullArguments)
 
 // ---- User names -------------------------------------------------------------
 
-TEST(UserName, Rules)
+const std::vector<text_case> &user_name_rules()
 {
-    const std::vector<text_case> cases = {
+    static const std::vector<text_case> cases = {
         {"a", 1}, {"_", 1}, {"root", 1}, {"_apt", 1}, {"user1", 1}, {"a0", 1},
         {"a-b", 1}, {"a_b", 1}, {"ab-", 1}, {"a--b", 1}, {"a__", 1}, {"__", 1},
         {"_-", 1}, {"_0", 1}, {"systemd-timesync", 1},
@@ -604,7 +604,12 @@ TEST(UserName, Rules)
         {rep('a', 32) + "A", 0, "user-name-byte-not-allowed", 32},
         {rep('a', 31) + "A", 0, "user-name-byte-not-allowed", 31},
     };
-    for (const auto &c : cases)
+    return cases;
+}
+
+TEST(UserName, Rules)
+{
+    for (const auto &c : user_name_rules())
         probo_test::expect_row("probo_user_name", probo_user_name, probo_explain_user_name, c);
     EXPECT_EQ(probo_user_name(nullptr), 0);
 }
@@ -679,6 +684,25 @@ TEST(Locale, Latin1LettersWhereverTheTextStarts)
     expect_rows_at_every_place("probo_user_name", probo_user_name, probo_explain_user_name, users);
 }
 
+// After a letter of 0x80 and above the locale's table reads on: the
+// hyphen, the underscore and the digits stay name bytes there, and the
+// marks and the bytes just outside each range stay none.
+TEST(Locale, UserNameBytesAfterALatin1Letter)
+{
+    PROBO_IN_LATIN1(latin1);
+    const char *const wrong = "user-name-byte-not-allowed";
+    std::vector<text_case> rows = {
+        {"\xe9-", 1}, {"\xe9-a", 1}, {"\xe9_", 1}, {"\xe9" "0", 1}, {"\xe9" "9", 1},
+        {"\xe9z", 1}, {"\xe9" "a-b_c9", 1}, {"a\xe9-", 1}, {"a\xe9-\xe9--", 1},
+        {"\xe9-.", 0, wrong, 2}, {"\xe9" "0A", 0, wrong, 2},
+    };
+    for (const char c : std::string(".,`{/:^@[A Z\x7f\t"))
+        rows.push_back({std::string("\xe9") + c, 0, wrong, 1});
+    for (const auto &c : rows)
+        probo_test::expect_row("probo_user_name", probo_user_name, probo_explain_user_name, c);
+    expect_rows_at_every_place("probo_user_name", probo_user_name, probo_explain_user_name, rows);
+}
+
 TEST(Locale, DefaultLocaleIsAscii)
 {
     probo_test::thread_locale c_locale("C");
@@ -723,6 +747,11 @@ TEST(Locale, AnAsciiLetterTheLocaleDoesNotClassifyIsNoNameByte)
                                                       {"q", 0, "user-name-first-byte", 0},
                                                       {"a_z", 1}})
         probo_test::expect_row("probo_user_name", probo_user_name, probo_explain_user_name, c);
+    // Read byte by byte through the table there, the other ASCII rows of
+    // the rules answer as in the C locale.
+    for (const auto &c : user_name_rules())
+        if (probo_test::ascii_without(c.text, "qQ"))
+            probo_test::expect_row("probo_user_name", probo_user_name, probo_explain_user_name, c);
 }
 
 TEST(Locale, HyphenKeepsItsRulesWhereItIsALetter)
