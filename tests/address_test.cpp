@@ -324,6 +324,12 @@ TEST(IPv6, GroupsAndDoubleColon)
         {"::1:2:3:4:5:6:7:8", 0, "ipv6-too-many-groups", 15},
         {"1:2:3:4:5:6:7:8::", 0, "ipv6-too-many-groups", 15},
         {"1::2:3:4:5:6:7:8", 0, "ipv6-too-many-groups", 14},
+        // the first fault decides, whatever follows it
+        {"::f::fffff", 0, "ipv6-second-double-colon", 4}, {"12345::1::", 0, "group-too-long", 4},
+        {"12345:", 0, "group-too-long", 4}, {":1::12345", 0, "group-missing", 1},
+        {"1::2:3:4:5:6:7::", 0, "ipv6-too-many-groups", 14},
+        {"::1::2:3:4:5:6:7:8", 0, "ipv6-second-double-colon", 4},
+        {"1:2:3:4:5:6:7:8:9::", 0, "ipv6-too-many-groups", 15},
         // nothing around the address
         {" ::1", 0, "group-missing", 0}, {"::1 ", 0, "address-byte-not-allowed", 3},
         {"::1\n", 0, "address-byte-not-allowed", 3}, {"[::1]", 0, "group-missing", 0},
@@ -361,6 +367,9 @@ TEST(IPv6, DottedQuadTail)
         {"::1.2.3.4::", 0, "address-byte-not-allowed", 9},
         {"::1.2.3.4.", 0, "ipv4-too-many-octets", 9},
         {"1.2.3.4::1", 0, "ipv4-tail-misplaced", 1},
+        // after a closing "::" a '.' starts no tail, however many groups came before
+        {"1:2:3:4:5:6:7::.1.2.3", 0, "address-byte-not-allowed", 15},
+        {"1:2:3:4:5:6::.", 0, "address-byte-not-allowed", 13},
         // no zone after a tail
         {"::ffff:1.2.3.4%eth0", 0, "address-byte-not-allowed", 14},
         {"fe80::1.2.3.4%eth0", 0, "address-byte-not-allowed", 13},
