@@ -964,4 +964,26 @@ TEST(DirtyStack, ANoProxyEntryIsExplainedByItsOwnFormsAlone)
         }
 }
 
+// The words that say where a list's separators are: every one the list
+// reaches is written before it is read, the last one too, however far the
+// list runs past a multiple of 64 bytes.
+TEST(DirtyStack, TheSeparatorsOfAListAreAllItsOwn)
+{
+    for (const size_t n : {63u, 64u, 65u, 127u, 128u, 129u, 191u, 192u, 200u, 4031u, 4032u, 4033u, 4095u, 4096u, 4097u}) {
+        std::string list = n % 2 == 1 ? "a" : "ab";
+        while (list.size() < n)
+            list += ",a";
+        ASSERT_EQ(list.size(), n);
+        const int expected = n <= 4096 ? 1 : 0;
+        for (unsigned char fill : {0x01, 0xff}) {
+            dirty_stack(fill);
+            EXPECT_EQ(probo_noproxy(list.c_str()), expected) << n << " bytes, stack of " << int(fill);
+            probo_explanation why{};
+            dirty_stack(fill);
+            EXPECT_EQ(probo_explain_noproxy(list.c_str(), &why), expected) << n << " bytes, stack of " << int(fill);
+            EXPECT_EQ(why.offset, n <= 4096 ? 0u : 4096u) << n << " bytes, stack of " << int(fill);
+        }
+    }
+}
+
 }  // namespace
