@@ -95,6 +95,8 @@ TEST(Authority, LengthAndPort)
         {"h_h" + p600, 0, 0, "name-byte-not-allowed", 1},
         {"h_h " + p600, 0, 0, "name-byte-not-allowed", 1},
         {rep('a', 100000), 0, 0, "label-too-long", 63},
+        // at the limit, with no '@' to look for past it
+        {rep('a', 511), 0, 0, "label-too-long", 63}, {rep('a', 510), 0, 0, "label-too-long", 63},
         {"u:$" + p600 + "@h", 0, 0, "password-byte-not-allowed", 2},
     });
 }
@@ -663,6 +665,11 @@ TEST(NoProxy, Lengths)
     for (const text_case &c : std::vector<text_case>{
              {name255, 1}, {"." + name254, 1}, {name254 + "," + name255, 1},
              {"." + name255, 0, "name-too-long", 255},
+             // a name after the dot rejected for its own reason exactly at
+             // the limit is rejected there as too long
+             {"." + name254 + "_", 0, "name-too-long", 255},
+             {"." + name254 + "a", 0, "name-too-long", 255},
+             {"a,." + name254 + "_", 0, "name-too-long", 257},
              {"a,." + name255, 0, "name-too-long", 257},
              {"." + name255 + ",a", 0, "name-too-long", 255},
              {name300, 0, "name-too-long", 255},
