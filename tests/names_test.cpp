@@ -125,6 +125,14 @@ const std::vector<text_case> &host_name_rules()
         {"a ", 0, "name-byte-not-allowed", 1},
         {"a\x80" "b", 0, "name-byte-not-allowed", 1}, {"a\xe9" "b", 0, "name-byte-not-allowed", 1},
         {"a\xff" "b", 0, "name-byte-not-allowed", 1}, {"\xe9", 0, "name-byte-not-allowed", 0},
+        // the bytes just outside each range, and the ranges' own ends
+        {"a@b", 0, "name-byte-not-allowed", 1}, {"a[b", 0, "name-byte-not-allowed", 1},
+        {"a`b", 0, "name-byte-not-allowed", 1}, {"a{b", 0, "name-byte-not-allowed", 1},
+        {"@", 0, "name-byte-not-allowed", 0}, {"`", 0, "name-byte-not-allowed", 0},
+        {"/", 0, "name-byte-not-allowed", 0}, {":", 0, "name-byte-not-allowed", 0},
+        {"a,b", 0, "name-byte-not-allowed", 1}, {"a\x0e" "b", 0, "name-byte-not-allowed", 1},
+        {"a\x8d" "b", 0, "name-byte-not-allowed", 1}, {"a\xae" "b", 0, "name-byte-not-allowed", 1},
+        {"az.AZ.09", 1}, {"z", 1}, {"Z", 1}, {"9", 1},
     };
     return cases;
 }
