@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "blocks.h"
 #include "internal.h"
 #include "support.h"
 
@@ -160,6 +161,26 @@ TEST(AsciiAsInCLocale, FollowsTheRealLocales)
         EXPECT_EQ(as_c_locale(_ISalnum), r.alnum_as_c) << r.locale;
         EXPECT_EQ(as_c_locale(_ISalnum | _ISxdigit), r.alnum_xdigit_as_c) << r.locale;
     }
+}
+
+// The checked build stops on a count of the bits of a mask of zero, which
+// the shipped build leaves to the processor; a mask with a bit is counted
+// from either end.
+TEST(BitCounts, CountAndStopOnAMaskOfZeroWhereChecked)
+{
+    EXPECT_EQ(probo::lowest(1u << 31), 31u);
+    EXPECT_EQ(probo::lowest(0x30u), 4u);
+    EXPECT_EQ(probo::lowest64(uint64_t{1} << 63), 63u);
+    EXPECT_EQ(probo::lowest64(uint64_t{0x30} << 32), 36u);
+    EXPECT_EQ(probo::highest64(1), 0u);
+    EXPECT_EQ(probo::highest64(~uint64_t{0}), 63u);
+    EXPECT_EQ(probo::highest64(uint64_t{0x30} << 32), 37u);
+#if PROBO_CHECKED
+    static volatile uint64_t zero = 0;
+    EXPECT_DEATH(probo::lowest(static_cast<uint32_t>(zero)), "");
+    EXPECT_DEATH(probo::lowest64(zero), "");
+    EXPECT_DEATH(probo::highest64(zero), "");
+#endif
 }
 
 }  // namespace
