@@ -2,10 +2,12 @@
 // URI authorities, paths, proxy URLs and no-proxy lists.
 #include <ctype.h>
 #include <locale.h>
+#include <pthread.h>
 #include <string.h>
 
 #include <probo.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -697,9 +699,13 @@ TEST(NoProxy, Lengths)
 
 // The list is cut at all its separators in one pass, 64 bytes at a time:
 // a separator, an empty entry and a faulty one at every place across
-// several runs of 64 bytes, and the entry that ends the list.
+// several runs of 64 bytes, and the entry that ends the list, or good
+// entries after it to past the runs.
 TEST(NoProxy, SeparatorsAtEveryPlace)
 {
+    std::string tail = "a";
+    while (tail.size() < 200)
+        tail += ",a";
     for (size_t n = 0; n <= 200; ++n) {
         if (n == 1)
             continue;
@@ -713,6 +719,10 @@ TEST(NoProxy, SeparatorsAtEveryPlace)
                  {head + "10.0.0.0/8", 1},
                  {head + ",a", 0, "entry-empty", n},
                  {head + "a_b,a", 0, "name-byte-not-allowed", n + 1},
+                 {head + tail, 1},
+                 {head + "," + tail, 0, "entry-empty", n},
+                 {head + "a_b," + tail, 0, "name-byte-not-allowed", n + 1},
+                 {head + "::1/129," + tail, 0, "prefix-too-large", n + 6},
              })
             probo_test::expect_row("probo_noproxy", probo_noproxy, probo_explain_noproxy, c);
         if (n > 0)
@@ -843,23 +853,30 @@ TEST(Locale, AnAsciiLetterTheLocaleDoesNotClassifyIsRefused)
                            {"a,q", 0, "name-byte-not-allowed", 2});
 }
 
-// A locale whose ASCII letters and digits are the C locale's but whose
-// white space is not: the Latin-1 locale with its classification table
-// replaced by a copy in which '!' is white space too (the classes glibc
-// gives a thread are its locale's __ctype_b, which uselocale hands on).
-class bang_is_space {
+// The Latin-1 locale with some ASCII bytes classified otherwise: its
+// classification table replaced by a copy with the changes made (the
+// classes glibc gives a thread are its locale's __ctype_b, which uselocale
+// hands on), for rules that follow the locale where no locale source the
+// build makes classifies so.
+class classes_changed {
 public:
-    bang_is_space() : locale_(newlocale(LC_ALL_MASK, probo_test::latin1_name, static_cast<locale_t>(0)))
+    struct change {
+        unsigned char byte;
+        unsigned short add, remove;
+    };
+    explicit classes_changed(std::initializer_list<change> changes)
+        : locale_(newlocale(LC_ALL_MASK, probo_test::latin1_name, static_cast<locale_t>(0)))
     {
         if (locale_ == static_cast<locale_t>(0))
             return;
         original_ = locale_->__ctype_b;
         memcpy(table_, original_ - 128, sizeof table_);
-        table_[128 + '!'] = static_cast<unsigned short>(table_[128 + '!'] | _ISspace);
+        for (const change &c : changes)
+            table_[128 + c.byte] = static_cast<unsigned short>((table_[128 + c.byte] | c.add) & ~c.remove);
         locale_->__ctype_b = table_ + 128;
         previous_ = uselocale(locale_);
     }
-    ~bang_is_space()
+    ~classes_changed()
     {
         if (locale_ == static_cast<locale_t>(0))
             return;
@@ -867,8 +884,8 @@ public:
         locale_->__ctype_b = original_;
         freelocale(locale_);
     }
-    bang_is_space(const bang_is_space &) = delete;
-    bang_is_space &operator=(const bang_is_space &) = delete;
+    classes_changed(const classes_changed &) = delete;
+    classes_changed &operator=(const classes_changed &) = delete;
     bool ok() const { return locale_ != static_cast<locale_t>(0); }
 
 private:
@@ -883,7 +900,7 @@ private:
 // does.
 TEST(Locale, AMarkTheLocaleCallsWhiteSpaceIsScreenedOut)
 {
-    bang_is_space bang;
+    const classes_changed bang({{'!', _ISspace, 0}});
     if (!bang.ok())
         GTEST_SKIP() << "locale " << probo_test::latin1_name << " not available";
     ASSERT_TRUE(isspace('!') && isalnum('a') && !isalnum('!'));
@@ -894,6 +911,66 @@ TEST(Locale, AMarkTheLocaleCallsWhiteSpaceIsScreenedOut)
         {"u:p@h:1", 1, 1},
         {"u:p&@h:1", 1, 1},
     });
+}
+
+// Where 'a' and 'A' are hexadecimal digits but no letters, they stand in a
+// path only as the digits of an escape, on the long road too.
+TEST(Locale, AHexadecimalDigitThatIsNoLetterStandsOnlyInAnEscape)
+{
+    const unsigned short letter = _ISalpha | _ISalnum;
+    const classes_changed hex({{'a', 0, letter | _ISlower}, {'A', 0, letter | _ISupper}});
+    if (!hex.ok())
+        GTEST_SKIP() << "locale " << probo_test::latin1_name << " not available";
+    ASSERT_TRUE(isxdigit('a') && !isalnum('a') && !isalnum('A') && isalnum('b'));
+    const std::string long_head = rep('b', 300);
+    for (const std::string &head : {std::string("/"), long_head}) {
+        for (const std::string path : {"%aa", "%aA", "%Aa", "%a0b", "%0ab", "%AAb%aa"}) {
+            expect_path({head + path, 1});
+            expect_path({head + path + "bbbb", 1});
+        }
+        expect_path({head + "a", 0, "path-byte-not-allowed", head.size()});
+        expect_path({head + "%aaa", 0, "path-byte-not-allowed", head.size() + 3});
+        expect_path({head + "%0aA", 0, "path-byte-not-allowed", head.size() + 3});
+    }
+}
+
+// ---- On a small stack ---------------------------------------------------------
+// The work of a call is bounded, and so is the stack it takes: every check
+// of this family, plain and explaining, runs on its longest texts on a
+// thread whose whole stack is 64 KiB.
+
+TEST(SmallStack, EachCheckRunsOnAThreadOf64KiB)
+{
+    static std::string list = "a";
+    while (list.size() < 4097)
+        list += ",a";
+    static const std::vector<std::string> texts = {
+        "u:" + rep('p', 507) + "@h", "u:" + rep('p', 600) + "@h:1", list.substr(0, 4095), list,
+        "http://u:" + rep('p', 600) + "@h:80", "h/" + rep('a', 5000), rep('a', 5000) + "%",
+    };
+    static int answers = 0;
+    const auto run = [](void *) -> void * {
+        for (const std::string &t : texts) {
+            probo_explanation why;
+            answers += probo_uri_authority(t.c_str(), false) + probo_explain_uri_authority(t.c_str(), false, &why) +
+                       probo_noproxy(t.c_str()) + probo_explain_noproxy(t.c_str(), &why) + probo_proxy(t.c_str()) +
+                       probo_explain_proxy(t.c_str(), &why) + probo_authority_and_path(t.c_str()) +
+                       probo_explain_authority_and_path(t.c_str(), &why) + probo_uri_path_abempty(t.c_str()) +
+                       probo_explain_uri_path_abempty(t.c_str(), &why);
+        }
+        return nullptr;
+    };
+    run(nullptr);  // on this thread's own stack
+    const int expected = answers;
+    answers = 0;
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 64 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attr, run, nullptr), 0);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(answers, expected);
 }
 
 // ---- On a dirty stack ---------------------------------------------------------
