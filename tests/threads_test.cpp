@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Many threads at once, each under its own locale: every thread must get the
-// answers of its own locale, call after call, and the same explanations.
+// answers of its own locale, call after call, and the same explanations.  And
+// a thread with a small stack: the checkers keep their stack use small.
+#include <limits.h>
+#include <pthread.h>
+#include <unistd.h>
+
 #include <probo.h>
 #include <probo-explain.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -74,6 +80,60 @@ TEST(Threads, EachThreadGetsTheAnswersOfItsOwnLocale)
     for (auto &t : threads)
         t.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// The longest texts each checker reads whole, and longer ones.
+const std::vector<std::string> long_texts = {
+    probo_test::rep('a', 63) + "." + probo_test::rep('b', 191),
+    "u:" + probo_test::rep('p', 500) + "@h:80",
+    probo_test::rep('h', 600),
+    "/" + probo_test::rep('p', 70000),
+    "http://u:p@" + probo_test::rep('h', 480) + ":80",
+    [] {
+        std::string list = "a";
+        while (list.size() < 4090)
+            list += ",10.0.0.0/8";
+        return list;
+    }(),
+    probo_test::rep('a', 5000),
+};
+
+answers long_answers()
+{
+    answers result;
+    for (const auto &c : probo_test::all_checkers())
+        for (const auto &t : long_texts) {
+            probo_explanation why{};
+            result.push_back(static_cast<size_t>(c.check(t.c_str())));
+            result.push_back(static_cast<size_t>(c.twin(t.c_str(), &why)));
+            result.push_back(static_cast<size_t>(why.reason));
+            result.push_back(why.offset);
+        }
+    return result;
+}
+
+TEST(Threads, AThreadWithASmallStackGetsTheSameAnswers)
+{
+    const answers expected = long_answers();
+    // 128 KiB, or the least stack the system allows where that is more.
+    const long least = sysconf(_SC_THREAD_STACK_MIN);
+    const size_t stack = std::max<size_t>(128 * 1024, least > 0 ? static_cast<size_t>(least) : PTHREAD_STACK_MIN);
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, stack), 0);
+    answers got;
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void *out) -> void * {
+                      *static_cast<answers *>(out) = long_answers();
+                      return nullptr;
+                  },
+                  &got),
+              0);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(got, expected);
 }
 
 }  // namespace
