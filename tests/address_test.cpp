@@ -493,6 +493,11 @@ TEST(IPv6, BlockEdges)
         {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:fff.1", 0, "ipv4-tail-misplaced", 38},
         {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff:::::::::::::::::::::::::::::::::::", 0, "ipv6-too-many-groups", 39},
         {std::string(64, 'f'), 0, "group-too-long", 4},
+        // exactly 48 bytes of digits and colons: the NUL stands first past the window
+        {"3a3c:645:18a040:c5:dBA7Ff::ec:41:a8e:a528Aa:fBf:", 0, "group-too-long", 13},
+        {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff:fff", 0, "ipv6-too-many-groups", 39},
+        {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff:ff", 0, "ipv6-too-many-groups", 39},
+        {std::string(48, 'f'), 0, "group-too-long", 4}, {std::string(48, ':'), 0, "address-byte-not-allowed", 2},
         {std::string(64, ':'), 0, "address-byte-not-allowed", 2},
         {"0:0:0:0:0:0:0:0.0.0.0", 0, "ipv4-tail-misplaced", 15},
         {"::1.2.3.4.5", 0, "ipv4-too-many-octets", 9},
