@@ -330,6 +330,10 @@ TEST(IPv6, GroupsAndDoubleColon)
         {"1::2:3:4:5:6:7::", 0, "ipv6-too-many-groups", 14},
         {"::1::2:3:4:5:6:7:8", 0, "ipv6-second-double-colon", 4},
         {"1:2:3:4:5:6:7:8:9::", 0, "ipv6-too-many-groups", 15},
+        // a third ':' ends the address at the "::" before it, whatever faults follow
+        {":::0:", 0, "address-byte-not-allowed", 2}, {"1:::12345", 0, "address-byte-not-allowed", 3},
+        {"1:::2::3", 0, "address-byte-not-allowed", 3},
+        {"::::1:2:3:4:5:6:7:8:9", 0, "address-byte-not-allowed", 2},
         // nothing around the address
         {" ::1", 0, "group-missing", 0}, {"::1 ", 0, "address-byte-not-allowed", 3},
         {"::1\n", 0, "address-byte-not-allowed", 3}, {"[::1]", 0, "group-missing", 0},
