@@ -115,9 +115,10 @@ answers long_answers()
 TEST(Threads, AThreadWithASmallStackGetsTheSameAnswers)
 {
     const answers expected = long_answers();
-    // 128 KiB, or the least stack the system allows where that is more.
+    // 64 KiB, or the least stack the system allows where that is more
+    // (128 KiB on AArch64).
     const long least = sysconf(_SC_THREAD_STACK_MIN);
-    const size_t stack = std::max<size_t>(128 * 1024, least > 0 ? static_cast<size_t>(least) : PTHREAD_STACK_MIN);
+    const size_t stack = std::max<size_t>(64 * 1024, least > 0 ? static_cast<size_t>(least) : PTHREAD_STACK_MIN);
     pthread_attr_t attr;
     ASSERT_EQ(pthread_attr_init(&attr), 0);
     ASSERT_EQ(pthread_attr_setstacksize(&attr, stack), 0);

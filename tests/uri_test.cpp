@@ -2,7 +2,6 @@
 // URI authorities, paths, proxy URLs and no-proxy lists.
 #include <ctype.h>
 #include <locale.h>
-#include <pthread.h>
 #include <string.h>
 
 #include <probo.h>
@@ -934,44 +933,7 @@ TEST(Locale, AHexadecimalDigitThatIsNoLetterStandsOnlyInAnEscape)
     }
 }
 
-// ---- On a small stack ---------------------------------------------------------
-// The work of a call is bounded, and so is the stack it takes: every check
-// of this family, plain and explaining, runs on its longest texts on a
-// thread whose whole stack is 64 KiB.
-
-TEST(SmallStack, EachCheckRunsOnAThreadOf64KiB)
-{
-    static std::string list = "a";
-    while (list.size() < 4097)
-        list += ",a";
-    static const std::vector<std::string> texts = {
-        "u:" + rep('p', 507) + "@h", "u:" + rep('p', 600) + "@h:1", list.substr(0, 4095), list,
-        "http://u:" + rep('p', 600) + "@h:80", "h/" + rep('a', 5000), rep('a', 5000) + "%",
-    };
-    static int answers = 0;
-    const auto run = [](void *) -> void * {
-        for (const std::string &t : texts) {
-            probo_explanation why;
-            answers += probo_uri_authority(t.c_str(), false) + probo_explain_uri_authority(t.c_str(), false, &why) +
-                       probo_noproxy(t.c_str()) + probo_explain_noproxy(t.c_str(), &why) + probo_proxy(t.c_str()) +
-                       probo_explain_proxy(t.c_str(), &why) + probo_authority_and_path(t.c_str()) +
-                       probo_explain_authority_and_path(t.c_str(), &why) + probo_uri_path_abempty(t.c_str()) +
-                       probo_explain_uri_path_abempty(t.c_str(), &why);
-        }
-        return nullptr;
-    };
-    run(nullptr);  // on this thread's own stack
-    const int expected = answers;
-    answers = 0;
-    pthread_attr_t attr;
-    ASSERT_EQ(pthread_attr_init(&attr), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attr, 64 * 1024), 0);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attr, run, nullptr), 0);
-    ASSERT_EQ(pthread_join(thread, nullptr), 0);
-    pthread_attr_destroy(&attr);
-    EXPECT_EQ(answers, expected);
-}
+// (On a small stack: tests/threads_test.cpp, for every checker.)
 
 // ---- On a dirty stack ---------------------------------------------------------
 // A checker's stack holds whatever the calls before it left there.  These
