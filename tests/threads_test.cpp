@@ -30,11 +30,11 @@ const std::vector<std::string> texts = {
 // Each checker's answer, then its twin's answer, reason and offset.
 using answers = std::vector<size_t>;
 
-answers answers_now()
+answers answers_of(const std::vector<std::string> &of)
 {
     answers result;
     for (const auto &c : probo_test::all_checkers())
-        for (const auto &t : texts) {
+        for (const auto &t : of) {
             probo_explanation why{};
             result.push_back(static_cast<size_t>(c.check(t.c_str())));
             result.push_back(static_cast<size_t>(c.twin(t.c_str(), &why)));
@@ -50,11 +50,11 @@ TEST(Threads, EachThreadGetsTheAnswersOfItsOwnLocale)
     {
         probo_test::thread_locale c_locale("C");
         ASSERT_TRUE(c_locale.ok());
-        expected_c = answers_now();
+        expected_c = answers_of(texts);
     }
     {
         PROBO_IN_LATIN1(latin1);
-        expected_latin1 = answers_now();
+        expected_latin1 = answers_of(texts);
     }
     ASSERT_NE(expected_c, expected_latin1) << "the texts must tell the locales apart";
 
@@ -73,7 +73,7 @@ TEST(Threads, EachThreadGetsTheAnswersOfItsOwnLocale)
             while (ready.load() < thread_count)
                 std::this_thread::yield();
             for (int n = 0; n < iterations; ++n)
-                if (!own.ok() || answers_now() != expected)
+                if (!own.ok() || answers_of(texts) != expected)
                     wrong.fetch_add(1);
         });
     }
@@ -98,23 +98,9 @@ const std::vector<std::string> long_texts = {
     probo_test::rep('a', 5000),
 };
 
-answers long_answers()
-{
-    answers result;
-    for (const auto &c : probo_test::all_checkers())
-        for (const auto &t : long_texts) {
-            probo_explanation why{};
-            result.push_back(static_cast<size_t>(c.check(t.c_str())));
-            result.push_back(static_cast<size_t>(c.twin(t.c_str(), &why)));
-            result.push_back(static_cast<size_t>(why.reason));
-            result.push_back(why.offset);
-        }
-    return result;
-}
-
 TEST(Threads, AThreadWithASmallStackGetsTheSameAnswers)
 {
-    const answers expected = long_answers();
+    const answers expected = answers_of(long_texts);
     // 64 KiB, or the least stack the system allows where that is more
     // (128 KiB on AArch64).
     const long least = sysconf(_SC_THREAD_STACK_MIN);
@@ -127,7 +113,7 @@ TEST(Threads, AThreadWithASmallStackGetsTheSameAnswers)
     ASSERT_EQ(pthread_create(
                   &thread, &attr,
                   [](void *out) -> void * {
-                      *static_cast<answers *>(out) = long_answers();
+                      *static_cast<answers *>(out) = answers_of(long_texts);
                       return nullptr;
                   },
                   &got),
