@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The probo-check command as a shell script uses it: exit status 0, 1 and 2,
 # rejections reported by position, byte and reason without the value, JSON
-# output, GNU option forms, standard input mode.
+# output, GNU option forms and order, kinds spelt as in C, bounds as
+# written, standard input mode, the locale's letters.
 #   probo_check_test.sh PATH/TO/probo-check
 # PROBO_RUNNER, when set, is the command that runs it (an emulator).
 set -u
@@ -42,7 +43,7 @@ trap 'rm -rf "$scratch"' EXIT
 out=$scratch/out err=$scratch/err
 
 # Accepted and rejected values, one kind per checker.
-expect 0 -- fqdn mail.example.org -a.b
+expect 0 -- fqdn mail.example.org -- -a.b
 expect 1 -- fqdn bad_name.example
 expect 0 -- int --min 0 --max 65535 8080 0
 expect 1 -- int --min 0 --max 65535 080
@@ -90,7 +91,8 @@ printf 'http://u:%s@h:1\nhttp://u:%s@h\n' "$secret" "$secret" >"$scratch/secret"
 for run in "proxy http://h:1 http://user:$secret@h ftp://h:21" \
            "--format=json proxy http://user:$secret@h:99999 http://user:$secret@h:1" \
            "uri-authority u:$secret\"@h" "noproxy a,u:$secret@h" "proxy -" "--format=json proxy -" \
-           "http://u:$secret@h:1" "-- u:$secret@h" "proxy --$secret" "-$secret proxy x"; do
+           "http://u:$secret@h:1" "-- u:$secret@h" "proxy --$secret" "-$secret proxy x" \
+           "proxy http://h:1 -$secret" "proxy http://h:1 --format=$secret"; do
   # shellcheck disable=SC2086
   $runner "$tool" $run <"$scratch/secret" >"$out" 2>"$err"
   if grep -q -- "$secret" "$out" "$err"; then
@@ -145,8 +147,8 @@ expect 1 "$scratch/nul" -- ipv4 -
 stderr_has "line 1: rejected at byte 8: "
 
 # GNU option forms: --opt=value, --opt value, unique abbreviations, bundled
-# short options, options before and after the kind; options end at the
-# first value, so a value may begin with '-'; negative numbers are values.
+# short options, options before and after the kind; negative numbers are
+# values.
 expect 0 -- int --min=1 --max=512 --suffix=k --suffix=M 64M 1k
 expect 0 -- --min 1 int --max=512 --suffix= --suffix k 64 1k
 expect 1 -- int --min=1 --max=512 --suffix=k 64
@@ -156,8 +158,6 @@ expect 1 -- int --min -10 --max -1 -11 0
 stderr_has "argument 1: "
 stderr_has "argument 2: "
 expect 1 -- uri-authority --req h
-expect 1 -- ipv6 ::1 -q
-stderr_has "argument 2: "
 expect 1 -- -qq proxy http://h
 test -s "$err" && { echo "FAIL: -qq printed: $(cat "$err")"; failures=$((failures + 1)); }
 expect 0 -- -qV
@@ -173,8 +173,6 @@ stderr_lacks "nosuchkind"
 expect 2 -- int 5
 stderr_has "--min"
 expect 2 -- int --min 0 5
-expect 2 -- int --min=zero --max=1 0
-stderr_has "--min needs a decimal integer"
 expect 2 -- int --m=0 --max=1 0
 expect 2 -- ipv4 --bogus 1.2.3.4
 stderr_has "argument 2 is an unknown"
@@ -198,6 +196,81 @@ expect 0 -- --version
 grep -q "probo-check 1.2.0" "$out" || { echo "FAIL: --version: $(cat "$out")"; failures=$((failures + 1)); }
 # After "--" everything is a value, a leading hyphen included.
 expect 0 -- fqdn -- -a
+
+# Options may follow the values, as with GNU tools, and stand between them;
+# values keep their places among the values alone.  "--" ends the options,
+# so a value that begins with '-' and a letter goes after it; '-' and a
+# digit is a value wherever it stands, and '-' alone is standard input.
+expect 0 -- ipv4 192.0.2.1 --format=json
+stdout_is '{"position":1,"accepted":true,"offset":null,"reason":null,"message":null}'
+expect 1 -- ipv4 1.2.3.4 --format json 10.0.0.256
+stdout_is '{"position":1,"accepted":true,"offset":null,"reason":null,"message":null}
+{"position":2,"accepted":false,"offset":9,"reason":"octet-too-large","message":"an IPv4 number is greater than 255"}'
+expect 1 -- ipv4 10.0.0.256 -q
+test -s "$err" && { echo "FAIL: -q after the value printed: $(cat "$err")"; failures=$((failures + 1)); }
+expect 0 -- int 5 --min=1 --max 9
+expect 1 -- int --min=-10 5 -11 --max=10
+stderr_has "argument 2: rejected at byte 3: "
+stderr_lacks "argument 1:"
+expect 1 -- int --min=-10 --max=10 -- -5 --max=3
+stderr_has "argument 2: rejected at byte 2: "
+stderr_lacks "argument 1:"
+expect 2 -- fqdn a.example -a.b
+stderr_has "argument 3 is an unknown"
+stderr_has "goes after '--'"
+expect 0 -- fqdn a.example -- -a.b
+expect 1 "$scratch/two" -- ipv4 - --quiet
+test -s "$err" && { echo "FAIL: --quiet after '-' printed: $(cat "$err")"; failures=$((failures + 1)); }
+expect 0 -- ipv4 --help 10.0.0.256
+grep -q "^Usage: probo-check" "$out" || { echo "FAIL: --help after the kind: $(cat "$out")"; failures=$((failures + 1)); }
+grep -q -- "goes after '--'" "$out" || { echo "FAIL: --help says nothing of '--': $(cat "$out")"; failures=$((failures + 1)); }
+
+# Kinds also spelt as the C functions are, with underscores; one spelling
+# or the other, not both in one name.
+expect 0 -- user_name root
+expect 1 -- user_name Root
+expect 0 -- ipv4_with_cidr 10.0.0.0/8
+expect 1 -- ipv6_allow_cidr ::/129
+expect 1 -- uri_authority --require-port h
+expect 1 -- uri_path_abempty "/a b"
+expect 0 -- authority_and_path host:80/p
+expect 2 -- ipv4-with_cidr 10.0.0.0/8
+stderr_has "unknown kind"
+expect 2 -- user_name --min=1 --max=2 root
+stderr_has "only for kind int"
+
+# Bounds are taken as written, as the library takes them: "01" is a bound
+# of two bytes, not a usage error, and "-0" a negative one.
+expect 0 -- int --min=01 --max=99 10 50
+expect 1 -- int --min=01 --max=99 5
+stderr_has "(number-too-small)"
+expect 1 -- int --min=007 --max=100 50
+expect 0 -- int --min=-0 --max=5 0
+expect 1 -- int --min=-0 --max=5 -1
+expect 0 -- int --min= --max=9 5
+expect 1 -- int --min=zero --max=1 0
+
+# Letters in names follow the locale's LC_CTYPE, as in a C program: 0xE9 is
+# a letter in Latin-1 and none in the C locale.  The test locales are in the
+# build tree (LOCPATH); without them these checks are skipped.
+latin1=de_DE.ISO-8859-1
+if [ -f "${LOCPATH:-/nonexistent}/$latin1/LC_CTYPE" ]; then
+  cafe=$(printf 'caf\351.example') reseau=$(printf 'r\351seau')
+  unset LC_ALL
+  LC_CTYPE=$latin1; export LC_CTYPE
+  expect 0 -- fqdn "$cafe"
+  expect 0 -- user-name "$reseau"
+  expect 1 -- fqdn "$(printf 'a\327b')"
+  stderr_has "argument 1: rejected at byte 2: "
+  LC_ALL=C; export LC_ALL
+  expect 1 -- fqdn "$cafe"
+  stderr_has "argument 1: rejected at byte 4: "
+  unset LC_ALL LC_CTYPE
+  LANG=$latin1; export LANG
+  expect 0 -- user_name "$reseau"
+else
+  echo "probo-check: the locale checks skipped: no $latin1 in LOCPATH (${LOCPATH:-unset})"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

@@ -9,11 +9,14 @@
 // it goes wrong and the reason, never by its text, since values may hold
 // passwords; for the same reason no usage error repeats an argument.
 //
-// Options are parsed with getopt_long in the POSIX order: they end at the
-// first value, so values may begin with '-'.  An argument of '-' and a digit
-// is a value (a negative number), and '-' alone reads values from standard
-// input.
+// Options are parsed with getopt_long and may stand anywhere, before or
+// after the kind and the values, as with GNU tools; "--" ends them.  An
+// option begins with "--" or with '-' and a letter: any other argument that
+// begins with '-' is a value ('-' and a digit, a negative number), and '-'
+// alone reads values from standard input.  Kinds are named as in the help
+// text or with underscores, as the C functions spell them.
 #include <getopt.h>
+#include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -95,15 +98,15 @@ std::string kind_list()
 
 void help()
 {
-    printf("Usage: %s [OPTIONS] KIND [OPTIONS] VALUE...\n"
+    printf("Usage: %s [OPTIONS] KIND VALUE... [OPTIONS] [--] [VALUE...]\n"
            "Checks each VALUE as a value of KIND and says why a value is rejected.\n"
            "A VALUE of '-' reads values from standard input, one per line.\n\n"
-           "Kinds:\n",
+           "Kinds (also written with underscores, as in user_name):\n",
            program);
     for (const auto &k : kinds)
         printf("  %s%s%s\n", k.name, k.options[0] ? " " : "", k.options);
-    printf("\nOptions (they end at the first VALUE):\n"
-           "  --min=LO, --max=HI  the bounds of kind int, both required\n"
+    printf("\nOptions, before or after the values:\n"
+           "  --min=LO, --max=HI  the bounds of kind int, both required, taken as written\n"
            "  --suffix=S          kind int: a suffix the number may carry (repeatable;\n"
            "                      the empty suffix allows the bare number)\n"
            "  --require-port      kind uri-authority: the port is mandatory\n"
@@ -113,7 +116,11 @@ void help()
            "  -q, --quiet         print nothing; the exit status tells\n"
            "  -h, --help          show this help\n"
            "  -V, --version       show the version\n"
-           "  --                  end of options: the next arguments are values\n\n"
+           "  --                  end of options: every argument after it is a value\n"
+           "                      (or the KIND, when none came before)\n\n"
+           "An argument that begins with '-' and a letter is an option: a VALUE that\n"
+           "begins so goes after '--'.  '-' and a digit is a value (a negative number).\n"
+           "Letters and digits in names follow the locale (LC_CTYPE).\n\n"
            "Exit status: 0 every value accepted, 1 some value rejected, 2 usage error.\n"
            "Values are reported by position, never by their text.\n");
 }
@@ -132,25 +139,34 @@ int unknown_kind(int index)
                        "); kinds are: " + kind_list());
 }
 
+// Whether name is the kind's name, or that name with '_' for every '-' (the
+// spelling of the C function: user_name, ipv4_with_cidr).
+bool names(const char *name, const char *kind_name)
+{
+    if (strcmp(name, kind_name) == 0)
+        return true;
+    for (; *name && *kind_name; ++name, ++kind_name)
+        if (*name != (*kind_name == '-' ? '_' : *kind_name))
+            return false;
+    return *name == '\0' && *kind_name == '\0';
+}
+
 const kind *find_kind(const char *name)
 {
     for (const auto &k : kinds)
-        if (strcmp(name, k.name) == 0)
+        if (names(name, k.name))
             return &k;
     return nullptr;
 }
 
-// An argument before the values is an option when it starts with '-' and
-// is not '-' itself (standard input) or a negative number.
-bool looks_like_option(const char *arg)
+// An argument is an option when it begins with "--" or with '-' and an ASCII
+// letter (every short option is a letter).  Any other argument is the kind
+// or a value: '-' itself (standard input), a negative number, '-' and any
+// other byte.
+bool is_option(const char *arg)
 {
-    return arg[0] == '-' && arg[1] != '\0' && !(arg[1] >= '0' && arg[1] <= '9');
-}
-
-// A bound must be a decimal integer; the library itself is the judge.
-bool is_integer(const std::string &text)
-{
-    return probo_explain_int(text.c_str(), text.c_str(), text.c_str(), nullptr) == 1;
+    const char c = arg[0] == '-' ? arg[1] : '\0';
+    return c == '-' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 // Writes text as the contents of a JSON string.  The texts written are the
@@ -248,32 +264,33 @@ int main(int argc, char **argv)
         {"version", no_argument, nullptr, 'V'},
         {nullptr, 0, nullptr, 0},
     };
-    // '+': options end at the first value; ':': a missing argument is
-    // reported as ':', and getopt prints nothing itself (it would repeat
-    // the argument, which may be a mistyped value).
+    // Letters and digits in names follow the locale, as in any C program.
+    setlocale(LC_ALL, "");
+    // '+': getopt_long is handed only the options (the loop below keeps the
+    // kind and the values); ':': a missing argument is reported as ':', and
+    // getopt prints nothing itself (it would repeat the argument, which may
+    // be a mistyped value).
     static const char short_options[] = "+:qhV";
     opterr = 0;
 
     settings s;
-    const kind *k = nullptr;
+    // The kind and the values, by their places in argv, in their order.
+    std::vector<int> operands;
     bool options_done = false;
     optind = 1;
-    while (optind < argc && !options_done) {
+    while (optind < argc) {
         const int element = optind;
-        if (!looks_like_option(argv[optind])) {
-            if (k != nullptr)
-                break;  // the first value
-            k = find_kind(argv[optind]);
-            if (k == nullptr)
-                return unknown_kind(optind);
+        if (options_done || !is_option(argv[optind])) {
+            operands.push_back(optind++);
+            continue;
+        }
+        if (strcmp(argv[optind], "--") == 0) {
+            options_done = true;
             ++optind;
             continue;
         }
         const int c = getopt_long(argc, argv, short_options, long_options, nullptr);
         switch (c) {
-        case -1:  // "--"
-            options_done = true;
-            break;
         case 'h':
             help();
             return exit_accepted;
@@ -314,15 +331,15 @@ int main(int argc, char **argv)
         default:
             return usage_error("command-line argument " + std::to_string(element) +
                                " is an unknown or ambiguous option, or gives a value to an "
-                               "option that takes none");
+                               "option that takes none (a value that begins with '-' and a "
+                               "letter goes after '--')");
         }
     }
-    // After "--" the first argument is the kind when none came before it.
-    if (k == nullptr && optind < argc) {
-        k = find_kind(argv[optind]);
+    const kind *k = nullptr;
+    if (!operands.empty()) {
+        k = find_kind(argv[operands[0]]);
         if (k == nullptr)
-            return unknown_kind(optind);
-        ++optind;
+            return unknown_kind(operands[0]);
     }
 
     if (k == nullptr)
@@ -332,13 +349,9 @@ int main(int argc, char **argv)
         return usage_error("kind int needs both --min and --max");
     if (!is_int && (s.have_min || s.have_max || !s.suffixes.empty()))
         return usage_error("--min, --max and --suffix are only for kind int");
-    if (is_int && !is_integer(s.min))
-        return usage_error("--min needs a decimal integer");
-    if (is_int && !is_integer(s.max))
-        return usage_error("--max needs a decimal integer");
     if (strcmp(k->name, "uri-authority") != 0 && s.require_port)
         return usage_error("--require-port is only for kind uri-authority");
-    if (optind >= argc)
+    if (operands.size() < 2)
         return usage_error("no values given");
     for (const auto &suffix : s.suffixes)
         s.suffix_list.push_back(suffix.c_str());
@@ -348,10 +361,11 @@ int main(int argc, char **argv)
     bool stdin_read = false;
     char *line = nullptr;
     size_t capacity = 0;
-    for (int i = optind; i < argc; ++i) {
-        const place where = {static_cast<unsigned long>(i - optind + 1), 0};
-        if (strcmp(argv[i], "-") != 0) {
-            if (!check(*k, s, where, argv[i], strlen(argv[i])))
+    for (size_t n = 1; n < operands.size(); ++n) {
+        const char *const value = argv[operands[n]];
+        const place where = {static_cast<unsigned long>(n), 0};
+        if (strcmp(value, "-") != 0) {
+            if (!check(*k, s, where, value, strlen(value)))
                 status = exit_rejected;
             continue;
         }
