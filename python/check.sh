@@ -70,7 +70,8 @@ fi
 # pytest exits 0 when every test passed, 5 when it collected none, other
 # values on failures and errors: only 0 passes.
 status=0
-(cd "$here" && "$venv_python" -m pytest -q -p no:cacheprovider tests) || status=$?
+# PROBO_BUILD_DIR: tests/test_setup.py builds the package against the tree.
+(cd "$here" && PROBO_BUILD_DIR=$build "$venv_python" -m pytest -q -p no:cacheprovider tests) || status=$?
 case $status in
     0) ;;
     5) echo "python/check.sh: pytest collected no tests" >&2; exit 1 ;;

@@ -7,6 +7,7 @@ import ast
 import inspect
 import pathlib
 import pickle
+import pydoc
 
 import pytest
 
@@ -39,6 +40,14 @@ def test_signatures_and_docstrings(name: str) -> None:
 def test_the_module_docstring_states_the_conventions() -> None:
     for words in ("UTF-8", "NUL", "LC_CTYPE", "TypeError", "Rejected", "index into the str", "password"):
         assert words in probo.__doc__, words
+
+
+def test_reason_and_rejected_say_what_they_are() -> None:
+    # help(probo.Reason) shows the class's own docstring, not Enum's.
+    for cls, words in ((probo.Reason, ("Why a text was rejected", "Reason.OCTET_TOO_LARGE", ".message")),
+                       (probo.Rejected, ("offset", "reason", "kind"))):
+        assert cls.__doc__ and all(w in cls.__doc__ for w in words), cls
+        assert cls.__doc__.splitlines()[0] in pydoc.render_doc(cls, renderer=pydoc.plaintext)
 
 
 def test_signatures_of_the_checks_with_options() -> None:

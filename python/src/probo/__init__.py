@@ -42,7 +42,18 @@ from __future__ import annotations
 import enum
 from typing import TYPE_CHECKING, Dict, List, Optional
 
-from . import _probo
+try:
+    from . import _probo
+except ImportError as error:
+    if "libprobo" not in str(error):
+        raise
+    # Built against libraries the dynamic loader does not find on its own.
+    raise ImportError(
+        f"{error}. The probo module needs libprobo-explain.so.1 and libprobo.so.1 at run time: "
+        "after installing them into /usr/local, run ldconfig; for another prefix, set LD_LIBRARY_PATH "
+        "to their directory, or reinstall the package with PROBO_PREFIX set to that prefix, which "
+        "records the directory in the module"
+    ) from error
 from ._probo import (
     authority_and_path,
     fqdn,
@@ -216,6 +227,7 @@ else:
         module=__name__,
         qualname="Reason",
     )
+    Reason.__doc__ = _ReasonBase.__doc__
 
 # What each checker accepts, for the first words of a Rejected message.
 _KINDS = {
