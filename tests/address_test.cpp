@@ -2,6 +2,7 @@
 // Prefix lengths, IPv4 and IPv6 addresses.
 #include <arpa/inet.h>
 #include <ctype.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -346,6 +347,42 @@ TEST(IPv6, GroupsAndDoubleColon)
         long_run += ":1";
     EXPECT_EQ(probo_ipv6(guarded(long_run)), 0);
     EXPECT_EQ(probo_ipv6(guarded("::" + long_run)), 0);
+}
+
+// A byte at or above 0x80 (negative where plain char is signed) where an
+// address could end: after a group too few, after "::", after eight groups,
+// after a dotted-quad tail, and at the end of the longest addresses the
+// blocks read.  Each is a byte not allowed at its own offset, never too few
+// groups, whichever way the locale classifies it and whatever may follow.
+void expect_high_bytes_after_the_address()
+{
+    std::vector<text_case> rows;
+    for (const char *high : {"\x80", "\xe9", "\xff"}) {
+        for (const char *address :
+             {"a", "1:2", "1:2:3:4:5:6:7", "::", "1::", "::1", "1::2", "1:2:3:4:5:6:7:8", "::ffff:1.2.3.4",
+              "1111:2222:3333:4444:5555:6666:7777", "1111:2222:3333:4444:5555:6666:7777:8888"})
+            rows.push_back({std::string(address) + high, 0, "address-byte-not-allowed", strlen(address)});
+        // where a group is wanted, a group is missing
+        rows.push_back({std::string(high), 0, "group-missing", 0});
+        rows.push_back({std::string("1:") + high, 0, "group-missing", 2});
+    }
+    expect_all(ipv6_none, "probo_ipv6", rows);
+    expect_all(ipv6_with, "probo_ipv6_with_cidr", rows);
+    expect_all(ipv6_allow, "probo_ipv6_allow_cidr", rows);
+}
+
+TEST(IPv6, HighByteAfterTheAddress)
+{
+    probo_test::thread_locale c_locale("C");
+    ASSERT_TRUE(c_locale.ok());
+    expect_high_bytes_after_the_address();
+}
+
+TEST(IPv6, HighByteAfterTheAddressInLatin1)
+{
+    PROBO_IN_LATIN1(latin1);
+    ASSERT_TRUE(isalpha(0xe9)) << "the locale was not made as tests/locales says";
+    expect_high_bytes_after_the_address();
 }
 
 TEST(IPv6, DottedQuadTail)

@@ -154,24 +154,66 @@ TEST(HostName, NothingBeforeTheTextIsRead)
     EXPECT_EQ(probo_fqdn(static_cast<const char *>(dots) + 2), 1);  // "-b"
 }
 
+// Names that end one byte before, at and one byte after the end of a
+// chunk of 64 (counted from the name's first byte, as the byte-by-byte road
+// reads it), their last label 62, 63 or 64 bytes long: the NUL of a name
+// that ends on the edge is the first byte of the next chunk, after a chunk
+// that ends inside a label of 63 bytes.  The labels before are of 62 bytes
+// and what is left.
+std::vector<text_case> host_names_ending_at_chunk_edges()
+{
+    std::vector<text_case> rows;
+    for (size_t k = 1; k <= 4; ++k) {
+        for (size_t end : {64 * k - 1, 64 * k, 64 * k + 1}) {
+            for (size_t last : {62, 63, 64}) {
+                if (end < last + 2)
+                    continue;
+                std::string name;
+                for (size_t left = end - last - 1; left > 0;) {
+                    const size_t label = left > 63 ? 62 : left;
+                    name += rep('a', label);
+                    left -= label;
+                    if (left > 0) {
+                        name += '.';
+                        --left;
+                    }
+                }
+                name += "." + rep('a', last);
+                if (last > 63 && end - 1 < 255)  // too long at the last label's 64th byte
+                    rows.push_back({name, 0, "label-too-long", end - 1});
+                else if (end > 255)
+                    rows.push_back({name, 0, "name-too-long", 255});
+                else
+                    rows.push_back({name, 1});
+            }
+        }
+    }
+    return rows;
+}
+
 const std::vector<text_case> &host_name_lengths()
 {
-    static const std::vector<text_case> cases = {
-        // a label is too long from its 64th byte on
-        {labels({63}), 1}, {labels({64}), 0, "label-too-long", 63},
-        {labels({63, 1}), 1}, {labels({64, 1}), 0, "label-too-long", 63},
-        {labels({1, 63, 1}), 1}, {labels({1, 64, 1}), 0, "label-too-long", 65},
-        {labels({1, 63}), 1}, {labels({1, 64}), 0, "label-too-long", 65},
-        // 255 bytes in all is the limit, whatever the labels
-        {labels({63, 63, 63, 63}), 1},
-        {labels({63, 63, 63, 61, 1}), 1},
-        {labels({63, 63, 63, 62, 1}), 0, "name-too-long", 255},
-        {labels({63, 63, 63, 63, 1}), 0, "name-too-long", 255},
-        // a fault before the limit is the one reported
-        {rep('a', 300), 0, "label-too-long", 63},
-        // the limits count the dots
-        {rep('a', 62) + "." + rep('a', 63), 1}, {"." + rep('a', 63), 0, "label-empty", 0},
-    };
+    static const std::vector<text_case> cases = [] {
+        std::vector<text_case> rows = {
+            // a label is too long from its 64th byte on
+            {labels({63}), 1}, {labels({64}), 0, "label-too-long", 63},
+            {labels({63, 1}), 1}, {labels({64, 1}), 0, "label-too-long", 63},
+            {labels({1, 63, 1}), 1}, {labels({1, 64, 1}), 0, "label-too-long", 65},
+            {labels({1, 63}), 1}, {labels({1, 64}), 0, "label-too-long", 65},
+            // 255 bytes in all is the limit, whatever the labels
+            {labels({63, 63, 63, 63}), 1},
+            {labels({63, 63, 63, 61, 1}), 1},
+            {labels({63, 63, 63, 62, 1}), 0, "name-too-long", 255},
+            {labels({63, 63, 63, 63, 1}), 0, "name-too-long", 255},
+            // a fault before the limit is the one reported
+            {rep('a', 300), 0, "label-too-long", 63},
+            // the limits count the dots
+            {rep('a', 62) + "." + rep('a', 63), 1}, {"." + rep('a', 63), 0, "label-empty", 0},
+        };
+        for (text_case &row : host_names_ending_at_chunk_edges())
+            rows.push_back(std::move(row));
+        return rows;
+    }();
     return cases;
 }
 
