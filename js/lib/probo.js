@@ -63,16 +63,30 @@ const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
 // ---- Staging a text ---------------------------------------------------------
-// stage() writes a text into the module and answers its address, or 0 when
-// the text cannot go there (then `fault` and `faultAt` say why and where).
-// `temp` is a block allocated for this call alone, 0 when the text went
-// into the scratch buffer; `mapped` is set when the text was not ASCII, so
-// that byte offsets must be turned into code-unit indexes.
+// stage() writes a text into the module and answers one record of it:
+//   address  where the text and its NUL lie in the module: the scratch
+//            buffer, or a block of its own for this call; 0 when the text
+//            could not go there;
+//   length   the bytes of its UTF-8 form, without the NUL: other than the
+//            text's length when it is not ASCII, and then byte offsets are
+//            turned into code-unit indexes;
+//   reason, at  when address is 0, why (a NUL, a lone surrogate, no memory)
+//            and at which code unit.
+// Whoever stages a text hands the record to release() once the module has
+// read it, through answer() or verdict(): release() alone frees a block.
 
-let temp = 0;
-let mapped = false;
-let fault = 0;
-let faultAt = 0;
+function staged(address, length) {
+    return { address, length, reason: 0, at: 0 };
+}
+
+function refused(reason, at) {
+    return { address: 0, length: 0, reason, at };
+}
+
+function release(s) {
+    if (s.address !== scratch)
+        c.free(s.address);
+}
 
 function notString(what) {
     return new TypeError(`probo: ${what} must be a string`);
@@ -83,7 +97,7 @@ function stage(text) {
         throw notString('the value');
     const n = text.length;
     if (n < ENCODE_FROM ? copyShort(text, n) : n < SCRATCH_SIZE && encodeLong(text, n))
-        return scratch;
+        return staged(scratch, n);
     return stageSlow(text);
 }
 
@@ -145,8 +159,8 @@ function encodeLong(text, n) {
 
 // What a text holds: -1 when it is ASCII without NUL, -2 when it is other
 // well-formed text without NUL, else the index of its first NUL or lone
-// surrogate, with `fault` set to the reason.  A short text is read in one
-// pass here, a long one by the string and regular-expression builtins.
+// surrogate (faultAt() says which).  A short text is read in one pass here,
+// a long one by the string and regular-expression builtins.
 function survey(text) {
     const n = text.length;
     if (n >= SURVEY_NATIVELY_FROM)
@@ -155,10 +169,8 @@ function survey(text) {
     for (let i = 0; i < n; ++i) {
         const u = text.charCodeAt(i);
         if (u < 0x80) {
-            if (u === 0) {
-                fault = REASON_NUL_CHARACTER;
+            if (u === 0)
                 return i;
-            }
             continue;
         }
         kind = -2;
@@ -170,11 +182,15 @@ function survey(text) {
                     continue;
                 }
             }
-            fault = REASON_LONE_SURROGATE;
             return i;
         }
     }
     return kind;
+}
+
+// The reason for the code unit survey() stopped at.
+function faultAt(text, at) {
+    return text.charCodeAt(at) === 0 ? REASON_NUL_CHARACTER : REASON_LONE_SURROGATE;
 }
 
 const SURVEY_NATIVELY_FROM = 256;
@@ -185,14 +201,10 @@ const NOT_ASCII = /[^\0-\x7f]/;
 function surveyLong(text) {
     const nul = text.indexOf('\0');
     const lone = text.search(LONE_SURROGATE);
-    if (nul >= 0 && (lone < 0 || nul < lone)) {
-        fault = REASON_NUL_CHARACTER;
+    if (nul >= 0 && (lone < 0 || nul < lone))
         return nul;
-    }
-    if (lone >= 0) {
-        fault = REASON_LONE_SURROGATE;
+    if (lone >= 0)
         return lone;
-    }
     return NOT_ASCII.test(text) ? -2 : -1;
 }
 
@@ -220,33 +232,18 @@ function put(text, kind, p, end) {
 // A block of at least `size` bytes for this call: the scratch buffer, or a
 // block of its own that release() frees.  Answers 0 when none can be had.
 function reserve(size) {
-    if (size <= SCRATCH_SIZE)
-        return scratch;
-    temp = c.malloc(size);
-    return temp;
-}
-
-function release() {
-    c.free(temp);
-    temp = 0;
+    return size <= SCRATCH_SIZE ? scratch : c.malloc(size);
 }
 
 function stageSlow(text) {
     const kind = survey(text);
-    if (kind >= 0) {
-        faultAt = kind;
-        return 0;
-    }
+    if (kind >= 0)
+        return refused(faultAt(text, kind), kind);
     const size = room(text, kind);
     const p = reserve(size);
-    if (p === 0) {
-        fault = REASON_OUT_OF_MEMORY;
-        faultAt = 0;
-        return 0;
-    }
-    put(text, kind, p, p + size);
-    mapped = kind === -2;
-    return p;
+    if (p === 0)
+        return refused(REASON_OUT_OF_MEMORY, 0);
+    return staged(p, put(text, kind, p, p + size) - p - 1);
 }
 
 // ---- Explanations -------------------------------------------------------------
@@ -301,15 +298,26 @@ function unitIndex(text, offset) {
     return n;
 }
 
-// After a twin has run on a staged text: null, or what it found.
-function verdict(accepted, text) {
-    if (temp !== 0)
-        release();
+// After a checker has run on a staged text: the text is released, and the
+// predicate answers whether it was accepted ...
+function answer(s, accepted) {
+    release(s);
+    return accepted !== 0;
+}
+
+// ... and `why` null, or what the twin found.
+function verdict(s, accepted, text) {
+    release(s);
     if (accepted !== 0)
         return null;
     const offset = readWord(explanation);
     const reason = readWord(explanation + 4);
-    return explain(reason, mapped ? unitIndex(text, offset) : offset);
+    return explain(reason, s.length === text.length ? offset : unitIndex(text, offset));
+}
+
+// A text that could not be staged.
+function unstaged(s) {
+    return explain(s.reason, s.at);
 }
 
 // ---- The checkers -----------------------------------------------------------
@@ -343,20 +351,12 @@ function textChecker(jsName, cName) {
     const plain = plainOf(cName);
     const twin = c[`probo_explain_${cName}`];
     const check = named((text) => {
-        const p = stage(text);
-        if (p === 0)
-            return false;
-        const accepted = plain(p);
-        if (temp !== 0)
-            release();
-        return accepted !== 0;
+        const s = stage(text);
+        return s.address !== 0 && answer(s, plain(s.address));
     }, jsName);
     const why = named((text) => {
-        mapped = false;
-        const p = stage(text);
-        if (p === 0)
-            return explain(fault, faultAt);
-        return verdict(twin(p, explanation), text);
+        const s = stage(text);
+        return s.address === 0 ? unstaged(s) : verdict(s, twin(s.address, explanation), text);
     }, `${jsName}.why`);
     return withWhy(check, why);
 }
@@ -391,21 +391,13 @@ const authorityTwin = c.probo_explain_uri_authority;
 export const uriAuthority = withWhy(
     named((text, opts) => {
         const requirePort = options(opts, 'uriAuthority').requirePort ? 1 : 0;
-        const p = stage(text);
-        if (p === 0)
-            return false;
-        const accepted = authorityPlain(p, requirePort);
-        if (temp !== 0)
-            release();
-        return accepted !== 0;
+        const s = stage(text);
+        return s.address !== 0 && answer(s, authorityPlain(s.address, requirePort));
     }, 'uriAuthority'),
     named((text, opts) => {
         const requirePort = options(opts, 'uriAuthority').requirePort ? 1 : 0;
-        mapped = false;
-        const p = stage(text);
-        if (p === 0)
-            return explain(fault, faultAt);
-        return verdict(authorityTwin(p, requirePort, explanation), text);
+        const s = stage(text);
+        return s.address === 0 ? unstaged(s) : verdict(s, authorityTwin(s.address, requirePort, explanation), text);
     }, 'uriAuthority.why'));
 
 // ---- Integers: bounds and suffixes ------------------------------------------
@@ -441,15 +433,14 @@ function suffixList(opts) {
 function surveyArgument(text, what) {
     const kind = survey(text);
     if (kind >= 0)
-        throw new RangeError(`probo: ${what} holds ${fault === REASON_NUL_CHARACTER ? 'a NUL character' : 'an unpaired surrogate'}`);
+        throw new RangeError(`probo: ${what} holds ${faultAt(text, kind) === REASON_NUL_CHARACTER ? 'a NUL character' : 'an unpaired surrogate'}`);
     return kind;
 }
 
 // Stages value, bounds and suffix list together: the texts one after the
 // other, then the NULL-terminated array of suffix addresses.  Answers the
-// address of the value, or 0 with `fault` set; the addresses of the rest
-// are left in `intArgs`.
-const intArgs = { min: 0, max: 0, suffixes: 0 };
+// record of the value, as stage() does, with the addresses of the rest
+// (`suffixes` 0 when there is no list).
 
 function stageInt(value, min, max, opts) {
     if (typeof value !== 'string')
@@ -462,10 +453,8 @@ function stageInt(value, min, max, opts) {
     const maxKind = surveyArgument(maxText, 'the upper bound');
     const suffixKinds = suffixes === null ? [] : suffixes.map((s) => surveyArgument(s, 'a suffix'));
     const valueKind = survey(value);
-    if (valueKind >= 0) {
-        faultAt = valueKind;
-        return 0;
-    }
+    if (valueKind >= 0)
+        return refused(faultAt(value, valueKind), valueKind);
 
     let size = room(value, valueKind) + room(minText, minKind) + room(maxText, maxKind);
     if (suffixes !== null) {
@@ -473,17 +462,16 @@ function stageInt(value, min, max, opts) {
         size += 3 + 4 * (suffixes.length + 1);
     }
     const base = reserve(size);
-    if (base === 0) {
-        fault = REASON_OUT_OF_MEMORY;
-        faultAt = 0;
-        return 0;
-    }
+    if (base === 0)
+        return refused(REASON_OUT_OF_MEMORY, 0);
     const end = base + size;
     let p = put(value, valueKind, base, end);
-    intArgs.min = p;
+    const length = p - base - 1;
+    const minAt = p;
     p = put(minText, minKind, p, end);
-    intArgs.max = p;
+    const maxAt = p;
     p = put(maxText, maxKind, p, end);
+    let suffixesAt = 0;
     if (suffixes !== null) {
         const addresses = [];
         suffixes.forEach((s, i) => {
@@ -492,7 +480,7 @@ function stageInt(value, min, max, opts) {
         });
         addresses.push(0);
         p = (p + 3) & ~3;
-        intArgs.suffixes = p;
+        suffixesAt = p;
         const h = heap;
         for (const address of addresses) {
             h[p] = address & 0xff;
@@ -501,11 +489,8 @@ function stageInt(value, min, max, opts) {
             h[p + 3] = (address >>> 24) & 0xff;
             p += 4;
         }
-    } else {
-        intArgs.suffixes = 0;
     }
-    mapped = valueKind === -2;
-    return base;
+    return { address: base, length, reason: 0, at: 0, min: minAt, max: maxAt, suffixes: suffixesAt };
 }
 
 const intPlain = plainOf('int');
@@ -513,25 +498,20 @@ const intWithSuffixPlain = plainOf('int_with_suffix');
 
 export const intInRange = withWhy(
     named((value, min, max, opts) => {
-        const p = stageInt(value, min, max, opts);
-        if (p === 0)
+        const s = stageInt(value, min, max, opts);
+        if (s.address === 0)
             return false;
-        const accepted = intArgs.suffixes === 0
-            ? intPlain(p, intArgs.min, intArgs.max)
-            : intWithSuffixPlain(p, intArgs.min, intArgs.max, intArgs.suffixes);
-        if (temp !== 0)
-            release();
-        return accepted !== 0;
+        return answer(s, s.suffixes === 0
+            ? intPlain(s.address, s.min, s.max)
+            : intWithSuffixPlain(s.address, s.min, s.max, s.suffixes));
     }, 'intInRange'),
     named((value, min, max, opts) => {
-        mapped = false;
-        const p = stageInt(value, min, max, opts);
-        if (p === 0)
-            return explain(fault, faultAt);
-        const accepted = intArgs.suffixes === 0
-            ? c.probo_explain_int(p, intArgs.min, intArgs.max, explanation)
-            : c.probo_explain_int_with_suffix(p, intArgs.min, intArgs.max, intArgs.suffixes, explanation);
-        return verdict(accepted, value);
+        const s = stageInt(value, min, max, opts);
+        if (s.address === 0)
+            return unstaged(s);
+        return verdict(s, s.suffixes === 0
+            ? c.probo_explain_int(s.address, s.min, s.max, explanation)
+            : c.probo_explain_int_with_suffix(s.address, s.min, s.max, s.suffixes, explanation), value);
     }, 'intInRange.why'));
 
 // The library version the module was built from.
