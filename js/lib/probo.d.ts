@@ -26,6 +26,7 @@ export interface TextCheck {
     why(text: string): Explanation | null;
 }
 
+/** The options of uriAuthority; any other key throws TypeError. */
 export interface AuthorityOptions {
     /** The port is mandatory (default false). */
     requirePort?: boolean;
@@ -36,9 +37,13 @@ export interface AuthorityCheck {
     why(text: string, options?: AuthorityOptions): Explanation | null;
 }
 
-/** A bound: a decimal string of any length, a number that is an integer, or a bigint. */
+/**
+ * A bound: a decimal string of any length, a bigint, or a number that is a
+ * safe integer (Number.isSafeInteger); any other number throws RangeError.
+ */
 export type Bound = string | number | bigint;
 
+/** The options of intInRange; any other key throws TypeError. */
 export interface IntOptions {
     /**
      * The texts that may follow the number ("" allows a bare number).

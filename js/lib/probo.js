@@ -377,11 +377,16 @@ export const noproxy = textChecker('noproxy', 'noproxy');
 
 // ---- URI authority: one flag ------------------------------------------------
 
-function options(value, what) {
+// An options object holds only the options its checker knows: a key of
+// another spelling (`require_port`) would otherwise be ignored unseen.
+function options(value, what, known) {
     if (value === undefined || value === null)
         return {};
     if (typeof value !== 'object')
         throw new TypeError(`probo: the options of ${what} must be an object`);
+    for (const key in value)
+        if (key !== known)
+            throw new TypeError(`probo: ${what} has no option ${JSON.stringify(key)}; its option is ${known}`);
     return value;
 }
 
@@ -390,34 +395,36 @@ const authorityTwin = c.probo_explain_uri_authority;
 
 export const uriAuthority = withWhy(
     named((text, opts) => {
-        const requirePort = options(opts, 'uriAuthority').requirePort ? 1 : 0;
+        const requirePort = options(opts, 'uriAuthority', 'requirePort').requirePort ? 1 : 0;
         const s = stage(text);
         return s.address !== 0 && answer(s, authorityPlain(s.address, requirePort));
     }, 'uriAuthority'),
     named((text, opts) => {
-        const requirePort = options(opts, 'uriAuthority').requirePort ? 1 : 0;
+        const requirePort = options(opts, 'uriAuthority', 'requirePort').requirePort ? 1 : 0;
         const s = stage(text);
         return s.address === 0 ? unstaged(s) : verdict(s, authorityTwin(s.address, requirePort, explanation), text);
     }, 'uriAuthority.why'));
 
 // ---- Integers: bounds and suffixes ------------------------------------------
 
-// A bound as the decimal string the C library compares digit by digit.
+// A bound as the decimal string the C library compares digit by digit.  A
+// number is taken only where it is exact: beyond 2**53 - 1 a literal such as
+// 9007199254740993 has already become another integer.
 function boundText(bound, what) {
     if (typeof bound === 'string')
         return bound;
     if (typeof bound === 'bigint')
         return bound.toString();
     if (typeof bound === 'number') {
-        if (!Number.isInteger(bound))
-            throw new RangeError(`probo: the ${what} bound must be an integer`);
-        return BigInt(bound).toString();  // every digit, never an exponent
+        if (!Number.isSafeInteger(bound))
+            throw new RangeError(`probo: the ${what} bound, a number, must be a safe integer (at most 2**53 - 1 either side of 0); pass a string or a bigint for any other integer`);
+        return String(bound);
     }
     throw new TypeError(`probo: the ${what} bound must be a string, a number or a bigint`);
 }
 
 function suffixList(opts) {
-    const { suffixes } = options(opts, 'intInRange');
+    const { suffixes } = options(opts, 'intInRange', 'suffixes');
     if (suffixes === undefined)
         return null;
     if (typeof suffixes !== 'object' || suffixes === null || typeof suffixes[Symbol.iterator] !== 'function')

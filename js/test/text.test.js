@@ -64,6 +64,19 @@ test('each explanation stands alone: nothing of a call is left for the next', ()
     assert.equal(probo.intInRange('5k', 0, 9, { suffixes: ['k'] }), true);
 });
 
+test('an unknown option and a number bound that is not exact say what to write instead', () => {
+    for (const call of [(f) => f('host:1', { require_port: true }), (f) => f('host:1', { requirePort: true, port: 1 })])
+        for (const f of [probo.uriAuthority, probo.uriAuthority.why])
+            assert.throws(() => call(f), (e) => e instanceof TypeError && /"(require_port|port)".*requirePort/.test(e.message));
+    assert.throws(() => probo.intInRange('5', 0, 9, { suffix: ['k'] }), { name: 'TypeError', message: /"suffix".*suffixes/ });
+    for (const bound of [2 ** 53, -(2 ** 53), 1e21, 0.5, NaN])
+        for (const f of [probo.intInRange, probo.intInRange.why])
+            assert.throws(() => f('5', bound, 9), { name: 'RangeError', message: /lower bound.*safe integer.*a string or a bigint/ });
+    // The bound that was meant, written so that it is exact.
+    assert.equal(probo.intInRange('9007199254740993', 0, '9007199254740993'), true);
+    assert.equal(probo.intInRange('9007199254740993', 0, 9007199254740993n), true);
+});
+
 test('a million calls leave the memory as the first thousand did', () => {
     const huge = `/${'x'.repeat(MiB)}`;
     const long = `/${'y'.repeat(64 << 10)}`;
