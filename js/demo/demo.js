@@ -68,6 +68,14 @@ function update() {
     $('authority-options').hidden = name !== 'uriAuthority';
     const verdict = $('verdict');
     const detail = $('detail');
+    // Nothing typed yet (or all of it deleted): no verdict on the example.
+    if (value.value === '') {
+        verdict.className = 'verdict waiting';
+        verdict.textContent = 'Type a value to check it.';
+        $('shown').replaceChildren();
+        detail.textContent = '';
+        return;
+    }
     let why;
     try {
         why = probo[name].why(value.value, ...extraArguments(name));
@@ -94,13 +102,15 @@ function update() {
         `, offset ${why.offset}`);
 }
 
+// The placeholder is an example, and says so.
+const example = () => `e.g. ${KINDS.find(([name]) => name === kind.value)[2]}`;
 kind.addEventListener('change', () => {
-    value.placeholder = KINDS.find(([name]) => name === kind.value)[2];
+    value.placeholder = example();
     update();
 });
 for (const input of [value, $('min'), $('max'), $('suffixes'), $('require-port')])
     input.addEventListener('input', update);
 
-value.placeholder = KINDS[0][2];
+value.placeholder = example();
 update();
 document.body.dataset.ready = 'true';

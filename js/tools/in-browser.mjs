@@ -3,8 +3,9 @@
 // The package in a real browser: headless Chromium (the one installed on
 // this machine, never a download), driven by puppeteer-core, loads the
 // page of checks from a local server and reports its results; then the
-// demonstration page is typed into, checked, and photographed for the
-// README (doc/demo.png).
+// demonstration page is opened, typed into, checked, and photographed for
+// the README (doc/demo.png), and again on a phone's 390-pixel-wide screen
+// (dist/demo-390.png, to look at: it must need no sideways scrolling).
 //
 //   node tools/in-browser.mjs            (npm run test:browser)
 //
@@ -22,6 +23,8 @@ import { buildOracle, resolveCases } from './oracle.mjs';
 import { serve } from './serve.mjs';
 
 const SCREENSHOT = fileURLToPath(new URL('../doc/demo.png', import.meta.url));
+const NARROW_SCREENSHOT = fileURLToPath(new URL('../dist/demo-390.png', import.meta.url));
+const NARROW = 390;
 
 function findBrowser() {
     if (process.env.CHROMIUM)
@@ -95,6 +98,7 @@ try {
     await page.waitForSelector('body[data-ready="true"]', { timeout: 60000 });
     const state = () => page.evaluate(() => ({
         verdict: document.getElementById('verdict').textContent,
+        look: document.getElementById('verdict').className,
         marked: document.querySelector('#shown .fault')?.textContent ?? null,
         detail: document.getElementById('detail').textContent,
         // the option fields of the kinds that have options, as shown
@@ -111,18 +115,37 @@ try {
     // the character counted from 1 in characters, the one at the offset
     // marked (a caret when the value ends too early).
     const shows = (why, text) => {
+        if (text === '')
+            return { verdict: 'Type a value to check it.', look: 'verdict waiting', marked: null, detail: '' };
         if (why === null)
-            return { verdict: 'Accepted', marked: null, detail: '' };
+            return { verdict: 'Accepted', look: 'verdict accepted', marked: null, detail: '' };
         const character = [...text.slice(0, why.offset)].length + 1;
         return {
             verdict: `Rejected at character ${character}: ${why.message}`,
+            look: 'verdict rejected',
             marked: why.offset >= text.length ? '\u2038' : String.fromCodePoint(text.codePointAt(why.offset)),
             detail: `reason ${why.reason}, offset ${why.offset}`,
         };
     };
+    // As it opens: no verdict on an empty field, and a placeholder that
+    // reads as an example rather than as a value typed in.
+    const opened = { ...(await state()), options: '' };
+    expect(JSON.stringify(opened) === JSON.stringify({ ...shows(null, ''), options: '' }),
+        `demo as it opens shows ${JSON.stringify(opened)}, expected the waiting state`);
+    const placeholder = await page.evaluate(() => {
+        const field = document.getElementById('value');
+        const typed = getComputedStyle(field);
+        const shown = getComputedStyle(field, '::placeholder');
+        return { text: field.placeholder, distinct: shown.fontStyle === 'italic' && shown.color !== typed.color };
+    });
+    expect(placeholder.text === 'e.g. 192.0.2.1' && placeholder.distinct,
+        `demo placeholder ${JSON.stringify(placeholder)}: it must read "e.g. ..." and look unlike a value`);
+
     const demoCases = [
         // kind, value, the checker's other arguments as the page's fields give them, option fields shown
         ['ipv6', 'fe80::1%eth0', [], ''],
+        ['ipv6', '', [], ''],
+        ['proxy', '', [], ''],
         ['intInRange', '70000', ['1', '65535'], 'int-options'],
         ['uriAuthority', 'user@[::1', [{ requirePort: false }], 'authority-options'],
         ['fqdn', 'caf\u00e9.example', [], ''],
@@ -144,6 +167,22 @@ try {
     mkdirSync(dirname(SCREENSHOT), { recursive: true });
     await page.screenshot({ path: SCREENSHOT });
     console.log(`screenshot: ${SCREENSHOT}`);
+
+    // A phone's screen: every kind, its option fields shown and a long
+    // rejected value typed, fits the width.
+    await page.setViewport({ width: NARROW, height: 700, deviceScaleFactor: 1 });
+    await page.goto(`${url}demo/`);
+    await page.waitForSelector('body[data-ready="true"]', { timeout: 60000 });
+    const width = () => page.evaluate(() => document.documentElement.scrollWidth);
+    expect(await width() <= NARROW, `demo as it opens is ${await width()} pixels wide on a ${NARROW}-pixel screen`);
+    const kinds = await page.evaluate(() => [...document.querySelectorAll('#kind option')].map((o) => o.value));
+    for (const kind of kinds) {
+        await typeValue(kind, `${'x'.repeat(60)} 2001:db8::1/129`);
+        expect(await width() <= NARROW, `demo, ${kind}: ${await width()} pixels wide on a ${NARROW}-pixel screen`);
+    }
+    await typeValue('intInRange', '70000');
+    await page.screenshot({ path: NARROW_SCREENSHOT });
+    console.log(`screenshot: ${NARROW_SCREENSHOT}`);
 
     expect(pageErrors.length === 0, `errors in the pages: ${pageErrors.join('; ')}`);
 } catch (error) {
