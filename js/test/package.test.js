@@ -29,9 +29,9 @@ before(() => {
 
 after(() => rmSync(scratch, { recursive: true, force: true }));
 
-test('the tarball holds the module, the wasm, the declarations, the README and the licence', () => {
+test('the tarball holds the module, the wasm, the declarations, the README, its picture and the licence', () => {
     const files = packed.files.map((f) => f.path).sort();
-    assert.deepEqual(files, ['LICENSE', 'README.md', 'dist/probo.d.ts', 'dist/probo.js', 'dist/probo.wasm', 'package.json']);
+    assert.deepEqual(files, ['LICENSE', 'README.md', 'dist/probo.d.ts', 'dist/probo.js', 'dist/probo.wasm', 'doc/demo.png', 'package.json']);
     const wasm = packed.files.find((f) => f.path === 'dist/probo.wasm');
     assert.ok(wasm.size < 64 * 1024, `probo.wasm is ${wasm.size} bytes`);
     const manifest = JSON.parse(readFileSync(join(pkg, 'package.json'), 'utf8'));
@@ -85,6 +85,44 @@ test('the declarations type-check a program that uses every export', () => {
     const tsc = join(pkg, 'node_modules', 'typescript', 'bin', 'tsc');
     execFileSync('node', [tsc, '--noEmit', '--strict', '--target', 'es2022', '--module', 'nodenext',
         '--moduleResolution', 'nodenext', 'use.ts'], { cwd: project, stdio: 'inherit' });
+});
+
+test('the packed README links only to what the tarball holds', () => {
+    const installed = join(scratch, 'project', 'node_modules', 'probo');
+    const readme = readFileSync(join(installed, 'README.md'), 'utf8');
+    const targets = [...readme.matchAll(/\]\(([^)\s]*)/g)].map((m) => m[1]);
+    assert.ok(targets.length > 0);
+    const files = packed.files.map((f) => f.path);
+    for (const target of targets)
+        assert.ok(files.includes(target.replace(/^\.\//, '').replace(/#.*/, '')), `README links to ${target}`);
+});
+
+test('the README\'s page example counts characters, an emoji as one', () => {
+    // The example as written, on a stand-in field, with the package and with
+    // a stand-in proxy whose fault follows two emoji (four code units).
+    const project = join(scratch, 'project');
+    const readme = readFileSync(join(project, 'node_modules', 'probo', 'README.md'), 'utf8');
+    const example = readme.match(/<script type="module">\n([^]*?)<\/script>/)[1];
+    assert.match(example, /from '\.\/node_modules\/probo\/dist\/probo\.js'/);
+    writeFileSync(join(project, 'field.mjs'), `
+        const stand = { value: '', validity: null, listener: null,
+            addEventListener(type, listener) { this.listener = listener; },
+            setCustomValidity(message) { this.validity = message; } };
+        globalThis.document = { querySelector: (selector) => (selector === '#proxy' ? stand : null) };
+        export function type(value) { stand.value = value; stand.listener(); return stand.validity; }`);
+    writeFileSync(join(project, 'stand-in.mjs'), `
+        export const proxy = { why: (value) => ({ offset: value.indexOf('!'), message: 'stand-in' }) };`);
+    const run = (module, values) => {
+        writeFileSync(join(project, 'example.mjs'), `import { type } from './field.mjs';
+            ${example.replace('./node_modules/probo/dist/probo.js', module)}
+            console.log(JSON.stringify(${JSON.stringify(values)}.map(type)));`);
+        return JSON.parse(execFileSync('node', ['example.mjs'], { cwd: project }).toString());
+    };
+    assert.deepEqual(run('./stand-in.mjs', ['\u{1F600}\u{1F600}!', 'a!']), ['character 3: stand-in', 'character 2: stand-in']);
+    const [accepted, rejected] = run('probo', ['http://proxy.example:3128', 'http://proxy.example']);
+    assert.equal(accepted, '');
+    assert.equal(rejected, `character 21: ${execFileSync('node', ['--input-type=module', '-e',
+        "import { proxy } from 'probo'; console.log(proxy.why('http://proxy.example').message)"], { cwd: project }).toString().trim()}`);
 });
 
 function manifest() {

@@ -4,8 +4,9 @@
 // this machine, never a download), driven by puppeteer-core, loads the
 // page of checks from a local server and reports its results; then the
 // demonstration page is opened, typed into, checked, and photographed for
-// the README (doc/demo.png), and again on a phone's 390-pixel-wide screen
-// (dist/demo-390.png, to look at: it must need no sideways scrolling).
+// the README (doc/demo.png, packed with it), and again on a phone's
+// 390-pixel-wide screen (dist/demo-390.png, to look at: it must need no
+// sideways scrolling).
 //
 //   node tools/in-browser.mjs            (npm run test:browser)
 //
