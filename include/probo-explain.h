@@ -15,6 +15,11 @@
  *   reason  what is wrong there, one value of enum probo_reason.
  * On acceptance it sets reason to PROBO_REASON_NONE and offset to 0.
  *
+ * The probo_parse_ functions take the same arguments again, explain in the
+ * same way and, on acceptance, also give the parts of the value as the
+ * rules read them (byte spans into the text and decoded values);
+ * probo_format_address() writes the canonical text of an address.
+ *
  * probo_reason_name() and probo_reason_message() describe a reason; neither
  * ever holds any byte of a checked text (values may hold passwords).
  *
@@ -165,6 +170,143 @@ bool probo_explain_path_abempty(const char *text, struct probo_explanation *why)
 int probo_explain_authority_and_path(const char *text, struct probo_explanation *why);
 int probo_explain_proxy(const char *text, struct probo_explanation *why);
 int probo_explain_noproxy(const char *text, struct probo_explanation *why);
+
+/* ---- Parts of an accepted value ------------------------------------------
+ * Each probo_parse_<checker> takes the checker's arguments, a pointer to a
+ * struct of parts and a struct probo_explanation * (either may be NULL).  It
+ * returns exactly what the checker returns and explains exactly as the twin
+ * does.  The parts are filled only when the text is accepted (on a
+ * rejection the struct is left as it was).
+ *
+ * Spans are byte positions in the caller's text.  Every struct ends in
+ * reserved bytes: later versions add members only there (set to 0 by this
+ * version), so a struct keeps its size and old callers keep working. */
+
+struct probo_span {
+    size_t offset; /* first byte, counted from 0 in the text passed */
+    size_t length; /* bytes */
+};
+
+enum probo_address_family {
+    PROBO_ADDRESS_NONE = 0,
+    PROBO_ADDRESS_IPV4 = 4,
+    PROBO_ADDRESS_IPV6 = 6
+};
+
+struct probo_address {
+    enum probo_address_family family;
+    unsigned char bytes[16];   /* network order; IPv4 in bytes[0..3], the rest 0 */
+    bool has_prefix;           /* a prefix length is written */
+    bool has_zone;             /* a zone index is written (IPv6 only) */
+    bool host_bits_set;        /* a bit beyond the prefix is 1 (false without a prefix) */
+    unsigned prefix_length;    /* 0 to 32 or 0 to 128; 0 when has_prefix is false */
+    struct probo_span span;    /* the whole address as written: prefix and zone included */
+    struct probo_span zone;    /* the zone's bytes after the '%'; {0, 0} when none */
+    char zone_text[16];        /* the same bytes, NUL-terminated (a zone has at most 15) */
+    unsigned char reserved[32];
+};
+
+enum probo_host_kind {
+    PROBO_HOST_NONE = 0,
+    PROBO_HOST_NAME = 1,
+    PROBO_HOST_IPV4 = 2,
+    PROBO_HOST_IPV6 = 3
+};
+
+struct probo_authority {
+    bool present;              /* false for an accepted empty authority: no parts */
+    bool has_user;
+    bool has_password;         /* a ':' and a password (1 or more bytes) follow the user */
+    bool has_port;
+    struct probo_span user;
+    struct probo_span password;
+    struct probo_span host;    /* the host as written; for IPv6 the bytes between the brackets */
+    struct probo_span port;    /* the port's digits */
+    enum probo_host_kind host_kind;
+    unsigned port_number;      /* 0 to 65535; 0 when has_port is false */
+    struct probo_address address; /* the host's address when host_kind is IPV4 or IPV6,
+                                     family PROBO_ADDRESS_NONE otherwise */
+    unsigned char reserved[32];
+};
+
+enum probo_scheme {
+    PROBO_SCHEME_NONE = 0,
+    PROBO_SCHEME_HTTP = 1,
+    PROBO_SCHEME_HTTPS = 2,
+    PROBO_SCHEME_SOCKS4 = 3,
+    PROBO_SCHEME_SOCKS5 = 4
+};
+
+struct probo_proxy_parts {
+    bool present;              /* false for an accepted empty setting: no parts */
+    enum probo_scheme scheme;  /* whatever the case it is written in */
+    struct probo_span scheme_span; /* the scheme's letters, without "://" */
+    struct probo_authority authority;
+    unsigned char reserved[32];
+};
+
+struct probo_authority_and_path_parts {
+    struct probo_authority authority; /* authority.present is false when it is empty */
+    struct probo_span path;    /* from the first '/' to the end; {length of text, 0} when none */
+    unsigned char reserved[32];
+};
+
+enum probo_noproxy_kind {
+    PROBO_NOPROXY_NAME = 1,    /* a host name */
+    PROBO_NOPROXY_DOMAIN = 2,  /* a host name with its one leading '.' (the span holds the dot) */
+    PROBO_NOPROXY_IPV4 = 3,    /* an IPv4 address or network */
+    PROBO_NOPROXY_IPV6 = 4     /* an IPv6 address or network */
+};
+
+struct probo_noproxy_entry {
+    struct probo_span span;
+    enum probo_noproxy_kind kind;
+    struct probo_address address; /* for IPV4 and IPV6 entries; family NONE otherwise */
+    unsigned char reserved[32];
+};
+
+struct probo_integer {
+    bool negative;             /* the value is written with a '-' */
+    struct probo_span digits;  /* the digit run */
+    struct probo_span suffix;  /* the suffix after the digits (length 0 when none) */
+    size_t suffix_index;       /* index in the list of the first suffix that matched;
+                                  PROBO_NO_SUFFIX for probo_parse_int */
+    unsigned char reserved[32];
+};
+#define PROBO_NO_SUFFIX ((size_t)-1)
+
+int probo_parse_ipv4(const char *text, struct probo_address *parts, struct probo_explanation *why);
+int probo_parse_ipv4_with_cidr(const char *text, struct probo_address *parts, struct probo_explanation *why);
+int probo_parse_ipv4_allow_cidr(const char *text, struct probo_address *parts, struct probo_explanation *why);
+int probo_parse_ipv6(const char *text, struct probo_address *parts, struct probo_explanation *why);
+int probo_parse_ipv6_with_cidr(const char *text, struct probo_address *parts, struct probo_explanation *why);
+int probo_parse_ipv6_allow_cidr(const char *text, struct probo_address *parts, struct probo_explanation *why);
+int probo_parse_uri_authority(const char *text, bool require_port, struct probo_authority *parts,
+                              struct probo_explanation *why);
+int probo_parse_authority_and_path(const char *text, struct probo_authority_and_path_parts *parts,
+                                   struct probo_explanation *why);
+int probo_parse_proxy(const char *text, struct probo_proxy_parts *parts, struct probo_explanation *why);
+/* Fills entries[0 .. min(count, capacity) - 1]; *count (may be NULL) is set
+ * to the number of entries of an accepted list, whatever the capacity (an
+ * empty list has none).  entries may be NULL when capacity is 0.  A list of
+ * 4096 bytes has at most 2048 entries (PROBO_NOPROXY_MAX_ENTRIES). */
+#define PROBO_NOPROXY_MAX_ENTRIES 2048
+int probo_parse_noproxy(const char *text, struct probo_noproxy_entry *entries, size_t capacity,
+                        size_t *count, struct probo_explanation *why);
+int probo_parse_int(const char *value, const char *min, const char *max, struct probo_integer *parts,
+                    struct probo_explanation *why);
+int probo_parse_int_with_suffix(const char *value, const char *min, const char *max,
+                                const char *const *suffixes, struct probo_integer *parts,
+                                struct probo_explanation *why);
+
+/* The canonical text of an address: IPv4 as a dotted quad; IPv6 as RFC 5952
+ * writes it (lower case, no leading zeros, the longest run of two or more
+ * zero groups as "::", the first on a tie, an IPv4-mapped address as
+ * ::ffff:a.b.c.d); then "%zone" and "/prefix" where the address has them.
+ * Like snprintf: writes at most size bytes including the NUL (nothing when
+ * size is 0), returns the length of the whole text, or -1 for a NULL
+ * address or one of family PROBO_ADDRESS_NONE. */
+int probo_format_address(const struct probo_address *address, char *buffer, size_t size);
 
 #ifdef __cplusplus
 }

@@ -15,6 +15,7 @@
 
 #include "blocks.h"
 #include "internal.h"
+#include "parse.h"
 
 using namespace probo;
 
@@ -58,8 +59,10 @@ int check_prefix_length(Report &r, const char *rest, cidr_mode mode, unsigned ma
 
     const char *digits = rest + 1;
     if (*digits == '0') {  // "/0" is the one number that starts with 0
-        if (digits[1] == '\0')
+        if (digits[1] == '\0') {
+            r.prefix(0);
             return r.accept();
+        }
         return r.reject(is_ascii_digit(byte_at(digits + 1)) ? PROBO_REASON_PREFIX_LEADING_ZERO
                                                             : PROBO_REASON_PREFIX_BYTE_NOT_ALLOWED,
                         digits + 1);
@@ -78,6 +81,7 @@ int check_prefix_length(Report &r, const char *rest, cidr_mode mode, unsigned ma
         return r.reject(is_ascii_digit(byte_at(digits + k)) ? PROBO_REASON_PREFIX_TOO_LARGE
                                                             : PROBO_REASON_PREFIX_BYTE_NOT_ALLOWED,
                         digits + k);
+    r.prefix(value);
     return r.accept();
 }
 
@@ -115,6 +119,7 @@ int check_ipv4_bytes(Report &r, const char *text, cidr_mode mode, unsigned max_p
         // is refused rather than guessed at as octal.
         if (*p == '0') {
             ++p;
+            r.octet(count, 0);
             continue;
         }
         if (!is_ascii_nonzero_digit(byte_at(p)))
@@ -125,6 +130,7 @@ int check_ipv4_bytes(Report &r, const char *text, cidr_mode mode, unsigned max_p
             if (value > max_octet)
                 return r.reject(PROBO_REASON_OCTET_TOO_LARGE, p);
         }
+        r.octet(count, value);
     }
     if (*p == '.')
         return r.reject(PROBO_REASON_IPV4_TOO_MANY_OCTETS, p);
@@ -393,15 +399,16 @@ __attribute__((always_inline)) inline int check_ipv4_blocks(Report &r, const cha
 #endif
 
 // A dotted quad at the start of text, then what check_prefix_length allows.
-// Inlined, so that each checker's mode is a constant in it.
+// Inlined, so that each checker's mode is a constant in it.  The parsing
+// report takes the byte road, which reads the octets one by one.
 template <class Report>
 __attribute__((always_inline)) inline int check_ipv4_address(Report &r, const char *text, cidr_mode mode, unsigned max_prefix)
 {
 #ifdef PROBO_ADDRESS_BLOCKS
-    return check_ipv4_blocks(r, text, mode, max_prefix);
-#else
-    return check_ipv4_bytes(r, text, mode, max_prefix);
+    if constexpr (!Report::records_parts)
+        return check_ipv4_blocks(r, text, mode, max_prefix);
 #endif
+    return check_ipv4_bytes(r, text, mode, max_prefix);
 }
 
 // Whether the text starts with "fe80:" in any letter case, the one prefix
@@ -439,6 +446,7 @@ int check_ipv6_bytes(Report &r, const char *text, cidr_mode mode)
             return r.reject(PROBO_REASON_GROUP_MISSING, p + 1);  // a single leading ':'
         units = 1;
         compressed = after_double = true;
+        r.double_colon();
         p += 2;
     }
 
@@ -467,6 +475,7 @@ int check_ipv6_bytes(Report &r, const char *text, cidr_mode mode)
             // digits, so the tail can only have gone wrong from the '.' on.
             if (units == ipv6_units - ipv4_tail_units ||
                 (compressed && units < ipv6_units - ipv4_tail_units)) {
+                r.ipv4_tail();
                 const char *floor = r.floor(p + k);
                 const int answer = check_ipv4_address(r, p, mode, max_prefix_ipv6);
                 r.unfloor(floor);
@@ -474,6 +483,7 @@ int check_ipv6_bytes(Report &r, const char *text, cidr_mode mode)
             }
             return r.reject(PROBO_REASON_IPV4_TAIL_MISPLACED, p + k);
         }
+        r.group(p, k);
         ++units;
         if (c != ':') {
             p += k;
@@ -490,6 +500,7 @@ int check_ipv6_bytes(Report &r, const char *text, cidr_mode mode)
                 return r.reject(PROBO_REASON_IPV6_SECOND_DOUBLE_COLON, p + k + 1);
             ++units;
             compressed = after_double = true;
+            r.double_colon();
             p += k + 2;
         } else {
             p += k + 1;
@@ -523,6 +534,7 @@ int check_ipv6_rest(Report &r, const char *text, const char *p, cidr_mode mode)
     }
     if (length == 0)
         return r.reject(PROBO_REASON_ZONE_EMPTY, zone);
+    r.zone(zone, length);
     return check_prefix_length(r, zone + length, mode, max_prefix_ipv6);
 }
 
@@ -702,10 +714,10 @@ template <class Report>
 __attribute__((always_inline)) inline int check_ipv6_address(Report &r, const char *text, cidr_mode mode)
 {
 #ifdef PROBO_ADDRESS_BLOCKS
-    return check_ipv6_blocks(r, text, mode);
-#else
-    return check_ipv6_bytes(r, text, mode);
+    if constexpr (!Report::records_parts)
+        return check_ipv6_blocks(r, text, mode);
 #endif
+    return check_ipv6_bytes(r, text, mode);
 }
 
 template <class Report>
@@ -761,3 +773,146 @@ PROBO_EXPORT int PROBO_CHECKER(ipv6_allow_cidr)(const char *text PROBO_WHY)
     report r(text);
     return r.finish(check_ipv6(r, text, CIDR_ALLOW) PROBO_WHY_ARG);
 }
+
+#ifdef PROBO_EXPLAIN
+// ---- Parts -------------------------------------------------------------------
+
+namespace {
+
+template <int Family>
+int parse_address(const char *text, cidr_mode mode, probo_address *parts, probo_explanation *why)
+{
+    parsing<address_reading> r(text);
+    const int answer = r.finish(Family == PROBO_ADDRESS_IPV4 ? check_ipv4(r, text, mode) : check_ipv6(r, text, mode), why);
+    if (answer != 0)
+        r.fill(parts, static_cast<probo_address_family>(Family));
+    return answer;
+}
+
+// The text of an address into out (room for the longest), answering its length.
+size_t address_text(const probo_address &a, char *out)
+{
+    static const char hex[] = "0123456789abcdef";
+    char *p = out;
+    auto decimal = [&p](unsigned n) {
+        char digits[10];
+        int k = 0;
+        do
+            digits[k++] = static_cast<char>('0' + n % 10);
+        while ((n /= 10) != 0);
+        while (k > 0)
+            *p++ = digits[--k];
+    };
+    auto quad = [&](const unsigned char *b) {
+        for (int i = 0; i < 4; ++i) {
+            if (i > 0)
+                *p++ = '.';
+            decimal(b[i]);
+        }
+    };
+    if (a.family == PROBO_ADDRESS_IPV4) {
+        quad(a.bytes);
+    } else {
+        unsigned group[8];
+        for (int g = 0; g < 8; ++g)
+            group[g] = unsigned{a.bytes[2 * g]} << 8 | a.bytes[2 * g + 1];
+        // An IPv4-mapped address: ::ffff: and the dotted quad.
+        const bool mapped = group[0] == 0 && group[1] == 0 && group[2] == 0 && group[3] == 0 &&
+                            group[4] == 0 && group[5] == 0xffff;
+        const int groups = mapped ? 6 : 8;
+        // The longest run of two or more zero groups, the first on a tie.
+        int best = -1, best_length = 1;
+        for (int g = 0; g < groups;) {
+            int run = 0;
+            while (g + run < groups && group[g + run] == 0)
+                ++run;
+            if (run > best_length) {
+                best = g;
+                best_length = run;
+            }
+            g += run > 0 ? run : 1;
+        }
+        for (int g = 0; g < groups; ++g) {
+            if (g == best) {
+                *p++ = ':';
+                *p++ = ':';
+                g += best_length - 1;
+                continue;
+            }
+            if (g > 0 && g != best + best_length)
+                *p++ = ':';
+            bool started = false;
+            for (int shift = 12; shift >= 0; shift -= 4) {
+                const unsigned d = (group[g] >> shift) & 15;
+                if (d != 0 || started || shift == 0) {
+                    *p++ = hex[d];
+                    started = true;
+                }
+            }
+        }
+        if (mapped) {
+            if (best + best_length != groups)
+                *p++ = ':';
+            quad(a.bytes + 12);
+        }
+        if (a.has_zone) {
+            *p++ = '%';
+            for (size_t i = 0; i < sizeof a.zone_text && a.zone_text[i] != '\0'; ++i)
+                *p++ = a.zone_text[i];
+        }
+    }
+    if (a.has_prefix) {
+        *p++ = '/';
+        decimal(a.prefix_length);
+    }
+    return static_cast<size_t>(p - out);
+}
+
+}  // namespace
+
+PROBO_EXPORT int probo_parse_ipv4(const char *text, probo_address *parts, probo_explanation *why)
+{
+    return parse_address<PROBO_ADDRESS_IPV4>(text, CIDR_NONE, parts, why);
+}
+
+PROBO_EXPORT int probo_parse_ipv4_with_cidr(const char *text, probo_address *parts, probo_explanation *why)
+{
+    return parse_address<PROBO_ADDRESS_IPV4>(text, CIDR_WITH, parts, why);
+}
+
+PROBO_EXPORT int probo_parse_ipv4_allow_cidr(const char *text, probo_address *parts, probo_explanation *why)
+{
+    return parse_address<PROBO_ADDRESS_IPV4>(text, CIDR_ALLOW, parts, why);
+}
+
+PROBO_EXPORT int probo_parse_ipv6(const char *text, probo_address *parts, probo_explanation *why)
+{
+    return parse_address<PROBO_ADDRESS_IPV6>(text, CIDR_NONE, parts, why);
+}
+
+PROBO_EXPORT int probo_parse_ipv6_with_cidr(const char *text, probo_address *parts, probo_explanation *why)
+{
+    return parse_address<PROBO_ADDRESS_IPV6>(text, CIDR_WITH, parts, why);
+}
+
+PROBO_EXPORT int probo_parse_ipv6_allow_cidr(const char *text, probo_address *parts, probo_explanation *why)
+{
+    return parse_address<PROBO_ADDRESS_IPV6>(text, CIDR_ALLOW, parts, why);
+}
+
+PROBO_EXPORT int probo_format_address(const probo_address *address, char *buffer, size_t size)
+{
+    if (address == nullptr || (address->family != PROBO_ADDRESS_IPV4 && address->family != PROBO_ADDRESS_IPV6))
+        return -1;
+    // Eight groups of four digits and seven colons, or ::ffff: and a dotted
+    // quad, then a zone of 15 bytes and a prefix: well within 64.
+    char text[64];
+    const size_t length = address_text(*address, text);
+    if (size > 0) {
+        const size_t kept = length < size ? length : size - 1;
+        memcpy(buffer, text, kept);
+        buffer[kept] = '\0';
+    }
+    return static_cast<int>(length);
+}
+#endif

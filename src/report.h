@@ -7,6 +7,11 @@
 //               checker is the bare yes-or-no scanner.
 //   explaining  libprobo-explain.so.1: the twins.  A rejection records why
 //               and where, as an offset in the text the caller passed.
+//   parsing     libprobo-explain.so.1 only: the probo_parse_ functions.  It
+//               explains as `explaining` does, and also keeps the parts of
+//               the value as the rules read them: the rules tell every
+//               report where they read a part (the hooks of no_parts,
+//               which do nothing in the other two).
 //
 // The source files are compiled once for each library; PROBO_EXPLAIN picks
 // the report, the names of the exports and how a composite asks a simpler
@@ -43,8 +48,46 @@ inline uintptr_t opaque(uintptr_t x)
     return x;
 }
 
+// Where the rules read a part of the value.  The plain checkers and the
+// twins keep nothing: every hook is empty and compiles to nothing.  The
+// parsing report's readings (src/parse.h) hide the hooks of their kind.
+struct no_parts {
+    static constexpr bool records_parts = false;
+
+    // Addresses: an octet of a dotted quad (its index and value), the
+    // dotted quad that ends an IPv6 address, an IPv6 group (its digits),
+    // the "::" after the groups read so far, a prefix length and a zone.
+    static constexpr void octet(int, unsigned) {}
+    static constexpr void ipv4_tail() {}
+    static constexpr void group(const char *, int) {}
+    static constexpr void double_colon() {}
+    static constexpr void prefix(unsigned) {}
+    static constexpr void zone(const char *, int) {}
+
+    // Authorities, at offsets in the report's text: the user up to `colon`
+    // and the password after it up to `at` (colon == at: none); the host
+    // as it is written; the port's digits from `digits` to the end.
+    static constexpr void userinfo(size_t, size_t) {}
+    static constexpr void host(int, const char *, const char *) {}
+    static constexpr void port(const char *) {}
+
+    // Proxy URLs: the scheme of the list (its index) and its letters;
+    // an authority with a path: where the path starts, or null.
+    static constexpr void scheme(size_t, size_t) {}
+    static constexpr void path(const char *) {}
+
+    // No-proxy lists: an entry accepted as a host name (with its leading
+    // dot when `dotted`), or as the address the entry's rule just read; the
+    // entry is read from `entry`, and stands at `origin` in the caller's text.
+    static constexpr void name_entry(const char *, const char *, size_t, bool) {}
+    static constexpr void address_entry(const char *, size_t) {}
+
+    // Integers: the sign, the digits and the suffix of the list that matched.
+    static constexpr void integer(bool, const char *, size_t, size_t) {}
+};
+
 // The plain checkers' report: nothing is kept, nothing is looked at twice.
-class quiet {
+class quiet : public no_parts {
 public:
     // Whether a checker goes on after the first rejection to find an earlier
     // one (a text over its length limit, a screened byte, a path rejected
@@ -82,12 +125,13 @@ public:
 };
 
 // The twins' report: the earliest rejection wins, so a checker that looks
-// further reports the first place where the text went wrong.
-class explaining {
+// further reports the first place where the text went wrong.  The parsing
+// report explains the same way: it is built on this core too.
+class explaining_core {
 public:
     static constexpr bool looks_further = true;
 
-    explicit explaining(const char *text) : base_(text) {}
+    explicit explaining_core(const char *text) : base_(text) {}
 
     int reject(probo_reason reason, const char *at)
     {
@@ -254,6 +298,11 @@ private:
     const char *best_at_;
 };
 
+class explaining : public explaining_core, public no_parts {
+public:
+    using explaining_core::explaining_core;
+};
+
 }  // namespace PROBO_BUILD
 }  // namespace probo
 
@@ -269,17 +318,54 @@ private:
 //
 // PROBO_ASK(r, origin, ipv6, piece) asks a simpler checker about a piece
 // whose first byte stands at `origin` in the caller's text, and answers as
-// that checker does.
+// that checker does.  The twins ask the twins; the parsing report asks the
+// parse function where the piece has parts it keeps (src/parse.h).
 #ifdef PROBO_EXPLAIN
 #define PROBO_CHECKER(kind) probo_explain_##kind
 #define PROBO_WHY , probo_explanation *why
 #define PROBO_WHY_ARG , why
 #define PROBO_ASK(r, origin, kind, ...) \
-    (r).take(probo_explain_##kind(__VA_ARGS__, (r).scratch()), (origin))
+    (r).take(::probo::PROBO_BUILD::ask_##kind((r), (origin), __VA_ARGS__), (origin))
 namespace probo {
 inline namespace PROBO_BUILD {
 using report = explaining;
-}
+
+// What a piece without parts to keep is asked: the twin.
+#define PROBO_ASK_TWIN(kind)                                                          \
+    template <class Report, class... Args>                                            \
+    inline int ask_##kind(Report &r, const char *, Args... args)                      \
+    {                                                                                 \
+        return probo_explain_##kind(args..., r.scratch());                            \
+    }
+PROBO_ASK_TWIN(fqdn)
+PROBO_ASK_TWIN(int)
+PROBO_ASK_TWIN(uri_path_abempty)
+#undef PROBO_ASK_TWIN
+
+// A piece with parts: the parsing report asks its parse function and is
+// given the parts, standing at `origin`; the twins ask the twin.
+#define PROBO_ASK_PARTS(kind, parts)                                                  \
+    template <class Report, class... Args>                                            \
+    inline int ask_##kind(Report &r, const char *origin, Args... args)                \
+    {                                                                                 \
+        if constexpr (Report::records_parts) {                                        \
+            parts piece;                                                              \
+            const int answer = probo_parse_##kind(args..., &piece, r.scratch());      \
+            if (answer != 0)                                                          \
+                r.asked(piece, origin);                                               \
+            return answer;                                                            \
+        } else {                                                                      \
+            (void)origin;                                                             \
+            return probo_explain_##kind(args..., r.scratch());                        \
+        }                                                                             \
+    }
+PROBO_ASK_PARTS(ipv4, probo_address)
+PROBO_ASK_PARTS(ipv6, probo_address)
+PROBO_ASK_PARTS(ipv4_allow_cidr, probo_address)
+PROBO_ASK_PARTS(ipv6_allow_cidr, probo_address)
+PROBO_ASK_PARTS(uri_authority, probo_authority)
+#undef PROBO_ASK_PARTS
+}  // namespace PROBO_BUILD
 }  // namespace probo
 #else
 #define PROBO_CHECKER(kind) probo_##kind

@@ -33,6 +33,9 @@ const std::set<std::string> expected_explain_exports = {
     "probo_explain_uri_path_abempty", "probo_explain_path_abempty",
     "probo_explain_authority_and_path", "probo_explain_proxy", "probo_explain_noproxy",
     "probo_reason_name", "probo_reason_message",
+    "probo_parse_ipv4", "probo_parse_ipv4_with_cidr", "probo_parse_ipv4_allow_cidr",
+    "probo_parse_ipv6", "probo_parse_ipv6_with_cidr", "probo_parse_ipv6_allow_cidr",
+    "probo_format_address",
 };
 
 // Each shared object the build makes, with what it must show.

@@ -18,6 +18,8 @@
 #include <probo-explain.h>
 #include <probo.h>
 
+#include "parts.h"
+
 namespace probo_test {
 
 // The locales the build generates (LOCPATH points at them; see
@@ -201,6 +203,7 @@ inline probo_explanation expect_twin_agrees(const char *name, twin_fn twin, cons
         EXPECT_NE(probo_reason_name(why.reason), nullptr) << name << "(" << c_literal(text) << ")";
         EXPECT_LE(why.offset, strlen(text)) << name << "(" << c_literal(text) << ")";
     }
+    expect_parts_agree(name, text, answer, why);
     return why;
 }
 

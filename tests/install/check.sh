@@ -34,7 +34,7 @@ prefix=$scratch/prefix
 
 cmake --install "$build" --prefix "$prefix" >"$scratch/install.log"
 for file in $libdir/libprobo.so.1.2.0 $libdir/libprobo.so.1 $libdir/libprobo.so include/probo.h \
-            $libdir/libprobo-explain.so.1.0.0 $libdir/libprobo-explain.so.1 $libdir/libprobo-explain.so \
+            $libdir/libprobo-explain.so.1.1.0 $libdir/libprobo-explain.so.1 $libdir/libprobo-explain.so \
             include/probo-explain.h $libdir/pkgconfig/libprobo.pc $libdir/pkgconfig/libprobo-explain.pc \
             $libdir/cmake/probo/probo-config.cmake $libdir/cmake/probo/probo-config-version.cmake \
             bin/probo-check share/man/man3/probo.3 share/man/man3/probo_ipv4_with_cidr.3 \
@@ -45,7 +45,7 @@ done
 test "$(readlink "$prefix/$libdir/libprobo.so")" = libprobo.so.1
 test "$(readlink "$prefix/$libdir/libprobo.so.1")" = libprobo.so.1.2.0
 test "$(readlink "$prefix/$libdir/libprobo-explain.so")" = libprobo-explain.so.1
-test "$(readlink "$prefix/$libdir/libprobo-explain.so.1")" = libprobo-explain.so.1.0.0
+test "$(readlink "$prefix/$libdir/libprobo-explain.so.1")" = libprobo-explain.so.1.1.0
 # Each function of probo-explain.h finds probo_explain(3) under its own name.
 if command -v mandoc >/dev/null; then
   (cd "$prefix/share/man" && mandoc -T ascii man3/probo_explain_int_with_suffix.3) | grep -q 'octet-too-large'

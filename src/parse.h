@@ -1,0 +1,378 @@
+// SPDX-License-Identifier: MIT
+// The parsing report of the probo_parse_ functions (libprobo-explain.so.1
+// only): it explains as the twins do, from the same core, and keeps the
+// parts of the value where the rules say they read them (the hooks of
+// no_parts in src/report.h).  One reading per kind of value hides the hooks
+// it keeps; the rules are the checkers' own, so a part is whatever the
+// rule read, and nothing here decides what a value is.
+//
+// Every reading keeps its parts aside while the rules run: the caller's
+// struct is written only when the text is accepted.
+#ifndef PROBO_PARSE_H
+#define PROBO_PARSE_H
+
+#ifdef PROBO_EXPLAIN
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "internal.h"
+
+namespace probo {
+inline namespace PROBO_BUILD {
+
+template <class Reading>
+class parsing : public explaining_core, public Reading {
+public:
+    static constexpr bool records_parts = true;
+
+    template <class... Args>
+    explicit parsing(const char *text, Args... args) : explaining_core(text), Reading(text, args...)
+    {
+    }
+};
+
+// A span between two places of the text that starts at base.
+inline probo_span span_of(const char *base, const char *from, const char *to)
+{
+    return {static_cast<size_t>(from - base), static_cast<size_t>(to - from)};
+}
+
+// Parts read from a piece that stands `by` bytes into the caller's text.
+inline void move_by(probo_address &a, size_t by)
+{
+    a.span.offset += by;
+    if (a.has_zone)
+        a.zone.offset += by;
+}
+
+inline void move_by(probo_authority &a, size_t by)
+{
+    if (!a.present)
+        return;
+    if (a.has_user)
+        a.user.offset += by;
+    if (a.has_password)
+        a.password.offset += by;
+    a.host.offset += by;
+    if (a.has_port)
+        a.port.offset += by;
+    if (a.host_kind == PROBO_HOST_IPV4 || a.host_kind == PROBO_HOST_IPV6)
+        move_by(a.address, by);
+}
+
+// ---- Addresses ---------------------------------------------------------------
+class address_reading : public no_parts {
+public:
+    explicit address_reading(const char *text) : text_(text) {}
+
+    void octet(int index, unsigned value) { quad_[index & 3] = static_cast<unsigned char>(value); }
+    void ipv4_tail() { tail_ = true; }
+    void group(const char *digits, int count)
+    {
+        unsigned value = 0;
+        for (int i = 0; i < count; ++i) {
+            const unsigned c = byte_at(digits + i);
+            value = value * 16 + (is_ascii_digit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10);
+        }
+        if (groups_ < 8)
+            group_[groups_++] = static_cast<uint16_t>(value);
+    }
+    void double_colon() { double_at_ = groups_; }
+    void prefix(unsigned length)
+    {
+        has_prefix_ = true;
+        prefix_ = length;
+    }
+    void zone(const char *zone, int length)
+    {
+        zone_ = zone;
+        zone_length_ = length;
+    }
+
+    // The parts of the address the whole text is.
+    void fill(probo_address *out, probo_address_family family) const;
+
+private:
+    const char *text_;
+    unsigned char quad_[4] = {0, 0, 0, 0};
+    bool tail_ = false;
+    uint16_t group_[8];
+    int groups_ = 0;
+    int double_at_ = -1;  // the groups before the "::", or -1 for none
+    bool has_prefix_ = false;
+    unsigned prefix_ = 0;
+    const char *zone_ = nullptr;
+    int zone_length_ = 0;
+};
+
+inline void address_reading::fill(probo_address *out, probo_address_family family) const
+{
+    if (out == nullptr)
+        return;
+    probo_address a;
+    memset(&a, 0, sizeof a);
+    a.family = family;
+    if (family == PROBO_ADDRESS_IPV4) {
+        memcpy(a.bytes, quad_, 4);
+    } else {
+        // The groups before the "::", the zeros it stands for, the groups
+        // after it, and the dotted quad's two units last.
+        const int units = groups_ + (tail_ ? 2 : 0);
+        const int zeros = double_at_ >= 0 ? 8 - units : 0;
+        int at = 0;
+        for (int g = 0; g < groups_; ++g) {
+            if (g == double_at_)
+                at += zeros;
+            a.bytes[2 * at] = static_cast<unsigned char>(group_[g] >> 8);
+            a.bytes[2 * at + 1] = static_cast<unsigned char>(group_[g] & 0xff);
+            ++at;
+        }
+        if (tail_)
+            memcpy(a.bytes + 12, quad_, 4);
+        if (zone_ != nullptr) {
+            a.has_zone = true;
+            a.zone = {static_cast<size_t>(zone_ - text_), static_cast<size_t>(zone_length_)};
+            memcpy(a.zone_text, zone_, static_cast<size_t>(zone_length_));
+        }
+    }
+    a.has_prefix = has_prefix_;
+    a.prefix_length = prefix_;
+    if (has_prefix_) {
+        const unsigned bits = family == PROBO_ADDRESS_IPV4 ? 32 : 128;
+        for (unsigned bit = prefix_; bit < bits; ++bit)
+            if ((a.bytes[bit / 8] >> (7 - bit % 8)) & 1)
+                a.host_bits_set = true;
+    }
+    a.span = {0, strlen(text_)};
+    *out = a;
+}
+
+// ---- Authorities -------------------------------------------------------------
+class authority_reading : public no_parts {
+public:
+    explicit authority_reading(const char *text) : text_(text) { memset(&parts_, 0, sizeof parts_); }
+
+    void userinfo(size_t colon, size_t at)
+    {
+        parts_.has_user = true;
+        parts_.user = {0, colon};
+        if (colon < at) {
+            parts_.has_password = true;
+            parts_.password = {colon + 1, at - colon - 1};
+        }
+    }
+    void host(int kind, const char *from, const char *to)
+    {
+        parts_.host_kind = static_cast<probo_host_kind>(kind);
+        parts_.host = span_of(text_, from, to);
+    }
+    void port(const char *digits)
+    {
+        parts_.has_port = true;
+        const size_t length = strlen(digits);
+        parts_.port = {static_cast<size_t>(digits - text_), length};
+        unsigned number = 0;
+        for (size_t i = 0; i < length; ++i)
+            number = number * 10 + static_cast<unsigned>(ascii_digit_value(byte_at(digits + i)));
+        parts_.port_number = number;
+    }
+    void asked(const probo_address &address, const char *origin)
+    {
+        parts_.address = address;
+        move_by(parts_.address, static_cast<size_t>(origin - text_));
+    }
+
+    // An accepted empty authority has no parts.
+    void fill(probo_authority *out)
+    {
+        if (out == nullptr)
+            return;
+        parts_.present = *text_ != '\0';
+        *out = parts_;
+    }
+
+private:
+    const char *text_;
+    probo_authority parts_;
+};
+
+// ---- Proxy URLs and authorities with a path ----------------------------------
+class proxy_reading : public no_parts {
+public:
+    explicit proxy_reading(const char *text) : text_(text) { memset(&parts_, 0, sizeof parts_); }
+
+    void scheme(size_t index, size_t letters)
+    {
+        parts_.scheme = static_cast<probo_scheme>(PROBO_SCHEME_HTTP + static_cast<int>(index));
+        parts_.scheme_span = {0, letters};
+    }
+    void asked(const probo_authority &authority, const char *origin)
+    {
+        parts_.authority = authority;
+        move_by(parts_.authority, static_cast<size_t>(origin - text_));
+    }
+
+    // An accepted empty setting has no parts.
+    void fill(probo_proxy_parts *out)
+    {
+        if (out == nullptr)
+            return;
+        parts_.present = *text_ != '\0';
+        *out = parts_;
+    }
+
+private:
+    const char *text_;
+    probo_proxy_parts parts_;
+};
+
+class authority_and_path_reading : public no_parts {
+public:
+    explicit authority_and_path_reading(const char *text) : text_(text) { memset(&parts_, 0, sizeof parts_); }
+
+    void path(const char *slash)
+    {
+        const char *end = slash != nullptr ? slash + strlen(slash) : text_ + strlen(text_);
+        parts_.path = span_of(text_, slash != nullptr ? slash : end, end);
+    }
+    void asked(const probo_authority &authority, const char *origin)
+    {
+        parts_.authority = authority;
+        move_by(parts_.authority, static_cast<size_t>(origin - text_));
+    }
+
+    void fill(probo_authority_and_path_parts *out) const
+    {
+        if (out != nullptr)
+            *out = parts_;
+    }
+
+private:
+    const char *text_;
+    probo_authority_and_path_parts parts_;
+};
+
+// ---- No-proxy lists ------------------------------------------------------------
+// The entries are kept aside, the first few in place and the rest on the
+// heap, up to the caller's capacity; every entry is counted.
+class noproxy_reading : public no_parts {
+public:
+    noproxy_reading(const char *text, probo_noproxy_entry *entries, size_t capacity)
+        : text_(text), capacity_(entries != nullptr ? capacity : 0)
+    {
+    }
+    ~noproxy_reading() { free(heap_); }
+    noproxy_reading(const noproxy_reading &) = delete;
+    noproxy_reading &operator=(const noproxy_reading &) = delete;
+
+    void asked(const probo_address &address, const char *origin)
+    {
+        last_ = address;
+        move_by(last_, static_cast<size_t>(origin - text_));
+    }
+    void address_entry(const char *origin, size_t length)
+    {
+        if (probo_noproxy_entry *e = next(origin, length)) {
+            e->kind = last_.family == PROBO_ADDRESS_IPV4 ? PROBO_NOPROXY_IPV4 : PROBO_NOPROXY_IPV6;
+            e->address = last_;
+        }
+    }
+    // A name that is also a dotted quad (the host-name rule takes digits)
+    // is the address the IPv4 rule reads in it.
+    void name_entry(const char *entry, const char *origin, size_t length, bool dotted)
+    {
+        probo_noproxy_entry *e = next(origin, length);
+        if (e == nullptr)
+            return;
+        e->kind = dotted ? PROBO_NOPROXY_DOMAIN : PROBO_NOPROXY_NAME;
+        if (!dotted && is_ascii_digit(byte_at(entry)) && probo_parse_ipv4_allow_cidr(entry, &e->address, nullptr)) {
+            e->kind = PROBO_NOPROXY_IPV4;
+            move_by(e->address, static_cast<size_t>(origin - text_));
+        }
+    }
+
+    // Whether the entries kept are all there (else a copy failed).
+    bool complete() const { return !failed_; }
+    void fill(probo_noproxy_entry *entries, size_t *count) const
+    {
+        const size_t kept = count_ < capacity_ ? count_ : capacity_;
+        for (size_t i = 0; i < kept; ++i)
+            entries[i] = i < local ? local_[i] : heap_[i - local];
+        if (count != nullptr)
+            *count = count_;
+    }
+
+private:
+    static constexpr size_t local = 4;
+
+    // The next entry to fill, cleared, or null past the caller's capacity.
+    probo_noproxy_entry *next(const char *origin, size_t length)
+    {
+        const size_t i = count_++;
+        if (i >= capacity_ || failed_)
+            return nullptr;
+        probo_noproxy_entry *e;
+        if (i < local) {
+            e = &local_[i];
+        } else {
+            if (i - local == heap_size_) {
+                const size_t size = heap_size_ == 0 ? 16 : 2 * heap_size_;
+                void *grown = realloc(heap_, size * sizeof(probo_noproxy_entry));
+                if (grown == nullptr) {
+                    failed_ = true;
+                    return nullptr;
+                }
+                heap_ = static_cast<probo_noproxy_entry *>(grown);
+                heap_size_ = size;
+            }
+            e = &heap_[i - local];
+        }
+        memset(e, 0, sizeof *e);
+        e->span = {static_cast<size_t>(origin - text_), length};
+        return e;
+    }
+
+    const char *text_;
+    size_t capacity_;
+    size_t count_ = 0;
+    bool failed_ = false;
+    probo_address last_;
+    probo_noproxy_entry local_[local];
+    probo_noproxy_entry *heap_ = nullptr;
+    size_t heap_size_ = 0;
+};
+
+// ---- Integers ------------------------------------------------------------------
+class integer_reading : public no_parts {
+public:
+    explicit integer_reading(const char *text) : text_(text) {}
+
+    void integer(bool negative, const char *digits, size_t count, size_t suffix_index)
+    {
+        memset(&parts_, 0, sizeof parts_);
+        parts_.negative = negative;
+        parts_.digits = {static_cast<size_t>(digits - text_), count};
+        parts_.suffix = {parts_.digits.offset + count, strlen(digits + count)};
+        parts_.suffix_index = suffix_index;
+    }
+
+    void fill(probo_integer *out, bool with_suffixes) const
+    {
+        if (out == nullptr)
+            return;
+        *out = parts_;
+        if (!with_suffixes)
+            out->suffix_index = PROBO_NO_SUFFIX;
+    }
+
+private:
+    const char *text_;
+    probo_integer parts_;
+};
+
+}  // namespace PROBO_BUILD
+}  // namespace probo
+
+#endif  // PROBO_EXPLAIN
+#endif  // PROBO_PARSE_H
