@@ -7,10 +7,12 @@
 // hexadecimal digits), so no value can overflow, and every byte is tested
 // before the next one is read, so no scan passes the terminating NUL.
 //
-// The block road (x86_64 and AArch64): the first bytes of the text are read
-// as aligned 16-byte blocks and turned into bit masks of their classes, and
-// the octets are judged from the masks in a fixed number of steps, without
-// a branch per byte.  Both roads give every answer, reason and offset alike.
+// The block road (x86_64 and AArch64, unless PROBO_BLOCK_ROADS is 0): the
+// first bytes of the text are read as aligned 16-byte blocks and turned
+// into bit masks of their classes, and the octets are judged from the masks
+// in a fixed number of steps, without a branch per byte.  Both roads give
+// every answer, reason and offset alike: check_ipv4_blocks must equal
+// check_ipv4_bytes, and check_ipv6_blocks check_ipv6_bytes.
 #include <stdint.h>
 
 #include "blocks.h"

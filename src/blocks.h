@@ -13,6 +13,14 @@
 //             library is loaded (glibc's IFUNC) where the processor has it
 //   AArch64   NEON
 //   others    none: the rules read every byte
+//
+// Every block road must give the answers, reasons and offsets of a byte
+// road, which its comment names; the byte roads are the reference.  A
+// build with PROBO_BLOCK_ROADS defined to 0 (the CMake option of that name
+// set to OFF) takes no block road anywhere: every checker and twin reads
+// every byte, on every processor, as on those without a block road.  The
+// test suite builds both libraries that way too and compares the two roads
+// (tests/roads_test.cpp).
 #ifndef PROBO_BLOCKS_H
 #define PROBO_BLOCKS_H
 
@@ -21,12 +29,19 @@
 
 #include "report.h"  // the build's namespace
 
+#ifndef PROBO_BLOCK_ROADS
+#define PROBO_BLOCK_ROADS 1
+#endif
+
+// PROBO_BLOCK_ROAD: whether the checkers take the block roads.  The
+// vector code itself is there on every processor that has it, for the
+// tests of the roads themselves.
 #if defined(__x86_64__)
 #include <immintrin.h>
-#define PROBO_BLOCK_ROAD 1
+#define PROBO_BLOCK_ROAD PROBO_BLOCK_ROADS
 #elif defined(__aarch64__)
 #include <arm_neon.h>
-#define PROBO_BLOCK_ROAD 1
+#define PROBO_BLOCK_ROAD PROBO_BLOCK_ROADS
 #else
 #define PROBO_BLOCK_ROAD 0
 #endif
@@ -120,7 +135,9 @@ constexpr nibble_tables path_tables = path_tables_of(
 // How far the blocks of a road carry a text from p, p being the start of
 // a byte (no escape's digits).  The answer q is where the rules read on:
 // every byte in [p, q) is good, and the first wrong byte, or the NUL, is
-// within two bytes of q.
+// within two bytes of q.  With the rules read on from q, a long path's
+// verdict must be that of its byte road, path_alphabet::accepts of
+// src/uri.cpp, which reads every byte.
 //
 // The blocks are read whole, at addresses that are multiples of their
 // size, from the one that holds p to the one that holds the NUL or the first
@@ -413,6 +430,8 @@ PROBO_BLOCK_READER inline user_name_vector user_name_classify(const char *p)
 // reads them, each only when the ones before hold no NUL of the name, so
 // that none after the one that holds the NUL is read.  A byte at or above
 // 0x80 is a name byte where high_alnum says so (the locale's letters).
+// The host name's block road: judged by judge_host_name of src/names.cpp,
+// it must give what its byte road, name_chunk_by_bytes there, gives.
 template <class HighAlnum>
 PROBO_BLOCK_READER inline name_chunk name_chunk_of(const char *chunk, uint64_t from, HighAlnum high_alnum)
 {
@@ -458,7 +477,9 @@ PROBO_BLOCK_READER inline name_chunk name_chunk_of(const char *chunk, uint64_t f
 // bytes are read in order, a vector after one that holds such a byte
 // being the same vector read again, so that no branch hangs on the bytes
 // and, as with good_run, no vector after the one that holds the NUL is
-// read.
+// read.  The user name's block road: check_user_name of src/names.cpp
+// must answer with it as with its byte road, the loop over
+// is_user_name_byte there.
 PROBO_BLOCK_READER inline unsigned user_name_run(const char *text)
 {
     const char *base = reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(text) & ~uintptr_t{15});
@@ -480,14 +501,15 @@ PROBO_BLOCK_READER inline unsigned user_name_run(const char *text)
 // bit i % 64 of words[i / 64] is set when p[i] was c.  words has n / 64 + 1
 // entries at least; it is passed as the array it is, so that a checked
 // build stops on an index past its end.  Whole runs of 64 bytes go a vector
-// at a time where there are vectors, the rest one byte at a time, without
-// a branch on the bytes.  All the cuts are made before any piece is read,
+// at a time where there are vectors (the block road, which must cut and
+// mark as the byte loop at the end does), the rest one byte at a time,
+// without a branch on the bytes.  All the cuts are made before any piece is read,
 // so that no read of a piece waits on the store of its NUL.
 template <size_t Words>
 inline void cut_at_byte(char *p, size_t n, unsigned char c, uint64_t (&words)[Words])
 {
     size_t i = 0;
-#if defined(__x86_64__)
+#if PROBO_BLOCK_ROAD && defined(__x86_64__)
     const __m128i wanted = _mm_set1_epi8(static_cast<char>(c));
     const auto cut = [&](size_t at) {
         __m128i *const q = reinterpret_cast<__m128i *>(p + at);
@@ -498,7 +520,7 @@ inline void cut_at_byte(char *p, size_t n, unsigned char c, uint64_t (&words)[Wo
     };
     for (; i + 64 <= n; i += 64)
         words[i / 64] = cut(i) | (cut(i + 16) << 16) | (cut(i + 32) << 32) | (cut(i + 48) << 48);
-#elif defined(__aarch64__)
+#elif PROBO_BLOCK_ROAD && defined(__aarch64__)
     // Each compare narrowed to four bits a byte, then one bit a byte.
     const uint8x16_t wanted = vdupq_n_u8(c);
     const auto cut = [&](size_t at) {

@@ -130,10 +130,11 @@ private:
     size_t length_;
 };
 
-#if defined(__x86_64__)
+#if PROBO_BLOCK_ROAD && defined(__x86_64__)
 // In bit masks, read with SSE2: bit skip + i, counted across the 16-bit
 // masks of the blocks, for the byte at offset i, the text's first byte
-// standing `skip` bytes into the aligned block that holds it.
+// standing `skip` bytes into the aligned block that holds it.  The
+// authority's block road: every answer must be byte_scan's, its byte road.
 class mask_scan {
 public:
     explicit mask_scan(const char *text) { read(text); }
@@ -399,7 +400,7 @@ inline __attribute__((always_inline)) int check_authority(Report &r, const char 
     if (*text == '\0')
         return r.accept();
     const locale_classes cls;
-#if defined(__x86_64__)
+#if PROBO_BLOCK_ROAD && defined(__x86_64__)
     if (cls.ascii_as_in_c_locale(_ISalnum | _ISspace | _IScntrl))
         return judge_authority(r, cls, mask_scan(text), text, require_port);
 #endif
@@ -576,7 +577,7 @@ PROBO_BLOCK_READER const char *path_run(const char *p)
 
 // The bulk of a long path: the block road carries the text as far as its
 // bytes are certainly good, and the rules read the last few bytes up to the
-// verdict.  The rules have read path_table_after good bytes before p, more
+// verdict, which must be that of the byte road, path_alphabet::accepts.  The rules have read path_table_after good bytes before p, more
 // than the vector roads need (see vector_run).
 static_assert(path_table_after >= 32, "a vector road reads the vector that holds p whole, from the text's bytes");
 
