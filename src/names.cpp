@@ -6,6 +6,7 @@
 
 #include "blocks.h"
 #include "internal.h"
+#include "parse.h"
 
 using namespace probo;
 
@@ -385,8 +386,10 @@ __attribute__((always_inline)) inline int check_int_range(Report &r, const char 
     // Suffix: the whole rest of the text must equal one entry, case and all.
     size_t matched = 0;  // the longest start of the rest that an entry has
     for (const char *const *entry = suffixes; *entry != nullptr; ++entry) {
-        if (strcmp(suffix, *entry) == 0)
+        if (strcmp(suffix, *entry) == 0) {
+            r.integer(negative, digits, n, static_cast<size_t>(entry - suffixes));
             return r.accept();
+        }
         if (Report::looks_further) {
             size_t i = 0;
             while (suffix[i] != '\0' && suffix[i] == (*entry)[i])
@@ -481,3 +484,28 @@ PROBO_EXPORT int PROBO_CHECKER(user_name)(const char *text PROBO_WHY)
     report r(text);
     return r.finish(check_user_name(r, text) PROBO_WHY_ARG);
 }
+
+#ifdef PROBO_EXPLAIN
+// ---- Parts -------------------------------------------------------------------
+
+PROBO_EXPORT int probo_parse_int(const char *value, const char *min, const char *max, probo_integer *parts,
+                                 probo_explanation *why)
+{
+    parsing<integer_reading> r(value);
+    const int answer = r.finish(check_int_range(r, value, min, max, plain_number), why);
+    if (answer != 0)
+        r.fill(parts, false);
+    return answer;
+}
+
+PROBO_EXPORT int probo_parse_int_with_suffix(const char *value, const char *min, const char *max,
+                                             const char *const *suffixes, probo_integer *parts,
+                                             probo_explanation *why)
+{
+    parsing<integer_reading> r(value);
+    const int answer = r.finish(check_int_range(r, value, min, max, suffixes), why);
+    if (answer != 0)
+        r.fill(parts, true);
+    return answer;
+}
+#endif

@@ -20,6 +20,7 @@
 #include "blocks.h"
 #include "cpu.h"
 #include "internal.h"
+#include "parse.h"
 
 using namespace probo;
 
@@ -283,12 +284,15 @@ int check_userinfo(Report &r, const Scan &scan, const char *text, size_t at)
         return r.reject(PROBO_REASON_USER_EMPTY, text);
     if (const size_t bad = scan.not_user(0, colon); bad < colon)
         return r.reject(PROBO_REASON_USER_BYTE_NOT_ALLOWED, text + bad);
-    if (colon == at)
+    if (colon == at) {
+        r.userinfo(colon, at);
         return 1;  // no password
+    }
     if (const size_t bad = scan.not_password(colon + 1, at); bad < at)
         return r.reject(PROBO_REASON_PASSWORD_BYTE_NOT_ALLOWED, text + bad);
     if (text[at - 1] == ':')
         return r.reject(PROBO_REASON_PASSWORD_EMPTY, text + at);
+    r.userinfo(colon, at);
     return 1;
 }
 
@@ -326,6 +330,7 @@ const char *check_host(Report &r, const locale_classes &cls, const Scan &scan, c
             r.pass_on();
             return nullptr;
         }
+        r.host(PROBO_HOST_IPV6, text + host + 1, text + close);
         return text + close + 1;
     }
 
@@ -347,6 +352,7 @@ const char *check_host(Report &r, const locale_classes &cls, const Scan &scan, c
         r.pass_on();
         return nullptr;
     }
+    r.host(cls.digit(first) ? PROBO_HOST_IPV4 : PROBO_HOST_NAME, text + host, text + colon);
     return text + colon;
 }
 
@@ -388,6 +394,7 @@ int judge_authority(Report &r, const locale_classes &cls, const Scan &scan, cons
         return r.reject(PROBO_REASON_PORT_EMPTY, port + 1);
     if (!PROBO_ASK(r, port + 1, int, port + 1, min_port, max_port))
         return r.pass_on(port_reason);
+    r.port(port + 1);
     return r.accept();
 }
 
@@ -646,6 +653,7 @@ int check_authority_and_path(Report &r, const char *text)
     }
     if (!PROBO_ASK(r, text, uri_authority, authority, false))
         return r.pass_on();
+    r.path(slash != nullptr ? text + (slash - authority) : nullptr);
     return path_ok ? r.accept() : 0;
 }
 
@@ -705,6 +713,7 @@ int check_proxy(Report &r, const char *text)
         // A proxy has no default port: the setting must name it.
         if (!PROBO_ASK(r, authority, uri_authority, authority, true))
             return r.pass_on();
+        r.scheme(static_cast<size_t>(&s - proxy_schemes), s.length - 3);
         return r.accept();
     }
     if (!Report::looks_further)
@@ -732,15 +741,21 @@ bool check_noproxy_entry(Report &r, const char *entry, size_t length, const char
         const int named = PROBO_ASK(r, origin + (dotted ? 1 : 0), fqdn, entry + (dotted ? 1 : 0));
         if (length > max_noproxy_host)
             r.limit_last(origin + max_noproxy_host, PROBO_REASON_NAME_TOO_LONG);
-        else if (named != 0)
+        else if (named != 0) {
+            r.name_entry(entry, origin, length, dotted);
             return true;
+        }
         r.keep_furthest();
     }
-    if (PROBO_ASK(r, origin, ipv6_allow_cidr, entry))
+    if (PROBO_ASK(r, origin, ipv6_allow_cidr, entry)) {
+        r.address_entry(origin, length);
         return true;
+    }
     r.keep_furthest();
-    if (PROBO_ASK(r, origin, ipv4_allow_cidr, entry))
+    if (PROBO_ASK(r, origin, ipv4_allow_cidr, entry)) {
+        r.address_entry(origin, length);
         return true;
+    }
     if (length == 0)
         return r.reject(PROBO_REASON_ENTRY_EMPTY, origin);
     r.keep_furthest();
@@ -828,3 +843,52 @@ PROBO_EXPORT int PROBO_CHECKER(noproxy)(const char *text PROBO_WHY)
     report r(bounded.data());
     return r.finish(check_noproxy(r, bounded.data()) PROBO_WHY_ARG);
 }
+
+#ifdef PROBO_EXPLAIN
+// ---- Parts -------------------------------------------------------------------
+
+PROBO_EXPORT int probo_parse_uri_authority(const char *text, bool require_port, probo_authority *parts,
+                                           probo_explanation *why)
+{
+    const report::bounded<max_authority> bounded(text, '@');
+    parsing<authority_reading> r(bounded.data());
+    const int answer = r.finish(check_authority(r, bounded.data(), require_port), why);
+    if (answer != 0)
+        r.fill(parts);
+    return answer;
+}
+
+PROBO_EXPORT int probo_parse_authority_and_path(const char *text, probo_authority_and_path_parts *parts,
+                                                probo_explanation *why)
+{
+    parsing<authority_and_path_reading> r(text);
+    const int answer = r.finish(check_authority_and_path(r, text), why);
+    if (answer != 0)
+        r.fill(parts);
+    return answer;
+}
+
+PROBO_EXPORT int probo_parse_proxy(const char *text, probo_proxy_parts *parts, probo_explanation *why)
+{
+    parsing<proxy_reading> r(text);
+    const int answer = r.finish(check_proxy(r, text), why);
+    if (answer != 0)
+        r.fill(parts);
+    return answer;
+}
+
+PROBO_EXPORT int probo_parse_noproxy(const char *text, probo_noproxy_entry *entries, size_t capacity,
+                                     size_t *count, probo_explanation *why)
+{
+    const report::bounded<max_noproxy> bounded(text);
+    parsing<noproxy_reading> r(bounded.data(), entries, capacity);
+    int answer = check_noproxy(r, bounded.data());
+    // The entries kept aside could not all be copied.
+    if (answer != 0 && !r.complete())
+        answer = r.reject(PROBO_REASON_OUT_OF_MEMORY, bounded.data());
+    answer = r.finish(answer, why);
+    if (answer != 0)
+        r.fill(entries, count);
+    return answer;
+}
+#endif

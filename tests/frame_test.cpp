@@ -35,6 +35,8 @@ const std::set<std::string> expected_explain_exports = {
     "probo_reason_name", "probo_reason_message",
     "probo_parse_ipv4", "probo_parse_ipv4_with_cidr", "probo_parse_ipv4_allow_cidr",
     "probo_parse_ipv6", "probo_parse_ipv6_with_cidr", "probo_parse_ipv6_allow_cidr",
+    "probo_parse_uri_authority", "probo_parse_authority_and_path", "probo_parse_proxy",
+    "probo_parse_noproxy", "probo_parse_int", "probo_parse_int_with_suffix",
     "probo_format_address",
 };
 

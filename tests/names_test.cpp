@@ -306,6 +306,7 @@ void expect_int(const int_case &c)
         EXPECT_EQ(why.reason, PROBO_REASON_NONE) << name;
     else
         probo_test::expect_explained(name.c_str(), why, c.value, c.reason, c.offset);
+    probo_test::expect_integer_parts_agree(value, min, max, nullptr);
 }
 
 TEST(Integer, Port)
@@ -481,6 +482,7 @@ TEST(Integer, Suffixes)
             EXPECT_EQ(why.reason, PROBO_REASON_NONE) << name;
         else
             probo_test::expect_explained(name.c_str(), why, c.value, c.reason, c.offset);
+        probo_test::expect_integer_parts_agree(value, min, max, list.data());
     }
 }
 

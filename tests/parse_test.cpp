@@ -174,3 +174,141 @@ TEST(ParseAddress, RejectionsLeaveThePartsAlone)
 }
 
 }  // namespace
+
+namespace {
+
+// An accepted empty authority or proxy setting has no parts; an empty list
+// no entries.
+TEST(ParseParts, EmptyValuesHaveNoParts)
+{
+    probo_authority a = poisoned<probo_authority>();
+    EXPECT_EQ(probo_parse_uri_authority("", false, &a, nullptr), 1);
+    EXPECT_FALSE(a.present);
+    EXPECT_EQ(probo_parse_uri_authority("", true, &a, nullptr), 1);
+    probo_proxy_parts p = poisoned<probo_proxy_parts>();
+    EXPECT_EQ(probo_parse_proxy("", &p, nullptr), 1);
+    EXPECT_FALSE(p.present);
+    EXPECT_EQ(p.scheme, PROBO_SCHEME_NONE);
+    size_t count = 7;
+    EXPECT_EQ(probo_parse_noproxy("", nullptr, 0, &count, nullptr), 1);
+    EXPECT_EQ(count, 0u);
+}
+
+// One value of each composite kind, part by part.
+TEST(ParseParts, Members)
+{
+    const char *url = "SOCKS5://user:pa:ss@[fe80::1%eth0]:1080";
+    probo_proxy_parts p = poisoned<probo_proxy_parts>();
+    ASSERT_EQ(probo_parse_proxy(url, &p, nullptr), 1);
+    EXPECT_TRUE(p.present);
+    EXPECT_EQ(p.scheme, PROBO_SCHEME_SOCKS5);
+    EXPECT_EQ(p.scheme_span.length, 6u);
+    const probo_authority &a = p.authority;
+    EXPECT_TRUE(a.present && a.has_user && a.has_password && a.has_port);
+    EXPECT_EQ(std::string(url + a.user.offset, a.user.length), "user");
+    EXPECT_EQ(std::string(url + a.password.offset, a.password.length), "pa:ss");
+    EXPECT_EQ(std::string(url + a.host.offset, a.host.length), "fe80::1%eth0");
+    EXPECT_EQ(a.host_kind, PROBO_HOST_IPV6);
+    EXPECT_EQ(a.address.span.offset, a.host.offset);
+    EXPECT_EQ(std::string(url + a.address.zone.offset, a.address.zone.length), "eth0");
+    EXPECT_EQ(std::string(url + a.port.offset, a.port.length), "1080");
+    EXPECT_EQ(a.port_number, 1080u);
+
+    probo_authority_and_path_parts ap = poisoned<probo_authority_and_path_parts>();
+    ASSERT_EQ(probo_parse_authority_and_path("10.0.0.1/a%41", &ap, nullptr), 1);
+    EXPECT_EQ(ap.authority.host_kind, PROBO_HOST_IPV4);
+    EXPECT_FALSE(ap.authority.has_port);
+    EXPECT_EQ(ap.path.offset, 8u);
+    EXPECT_EQ(ap.path.length, 5u);
+    ASSERT_EQ(probo_parse_authority_and_path("h", &ap, nullptr), 1);
+    EXPECT_EQ(ap.authority.host_kind, PROBO_HOST_NAME);
+    EXPECT_EQ(ap.path.offset, 1u);
+    EXPECT_EQ(ap.path.length, 0u);
+
+    const char *const units[] = {"k", "", "k", nullptr};
+    probo_integer n = poisoned<probo_integer>();
+    ASSERT_EQ(probo_parse_int_with_suffix("-12k", "-20", "20", units, &n, nullptr), 1);
+    EXPECT_TRUE(n.negative);
+    EXPECT_EQ(n.digits.offset, 1u);
+    EXPECT_EQ(n.digits.length, 2u);
+    EXPECT_EQ(n.suffix.offset, 3u);
+    EXPECT_EQ(n.suffix.length, 1u);
+    EXPECT_EQ(n.suffix_index, 0u);  // the first entry that matches
+    ASSERT_EQ(probo_parse_int_with_suffix("5", "0", "9", units, &n, nullptr), 1);
+    EXPECT_EQ(n.suffix_index, 1u);
+    ASSERT_EQ(probo_parse_int("0", "0", "9", &n, nullptr), 1);
+    EXPECT_FALSE(n.negative);
+    EXPECT_EQ(n.suffix_index, PROBO_NO_SUFFIX);
+}
+
+// Every kind of entry, an entry the host-name rule takes that is a dotted
+// quad among them.
+TEST(ParseParts, NoProxyEntries)
+{
+    const char *list = "localhost,.example.com,10.0.0.1,10.0.0.5/8,::1,fe80::/10,1.2.3,01.2.3.4";
+    const struct {
+        const char *text;
+        probo_noproxy_kind kind;
+        bool host_bits;
+    } expected[] = {
+        {"localhost", PROBO_NOPROXY_NAME, false}, {".example.com", PROBO_NOPROXY_DOMAIN, false},
+        {"10.0.0.1", PROBO_NOPROXY_IPV4, false},  {"10.0.0.5/8", PROBO_NOPROXY_IPV4, true},
+        {"::1", PROBO_NOPROXY_IPV6, false},       {"fe80::/10", PROBO_NOPROXY_IPV6, false},
+        {"1.2.3", PROBO_NOPROXY_NAME, false},     {"01.2.3.4", PROBO_NOPROXY_NAME, false},
+    };
+    probo_noproxy_entry e[10];
+    size_t count = 0;
+    ASSERT_EQ(probo_parse_noproxy(list, e, 10, &count, nullptr), 1);
+    ASSERT_EQ(count, 8u);
+    for (size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(std::string(list + e[i].span.offset, e[i].span.length), expected[i].text);
+        EXPECT_EQ(e[i].kind, expected[i].kind) << expected[i].text;
+        EXPECT_EQ(e[i].address.host_bits_set, expected[i].host_bits) << expected[i].text;
+    }
+    EXPECT_EQ(e[2].address.span.offset, 23u);
+}
+
+// The longest list has PROBO_NOPROXY_MAX_ENTRIES entries, kept whole past
+// the few a parse holds in place; a list rejected at its last entry leaves
+// the array and the count alone.
+TEST(ParseParts, NoProxyListOfMostEntries)
+{
+    std::string list = "a";
+    while (list.size() + 2 <= 4096)
+        list += list.size() % 4 == 1 ? ",1" : ",b";
+    ASSERT_EQ(list.size(), 4095u);
+    std::vector<probo_noproxy_entry> e(PROBO_NOPROXY_MAX_ENTRIES + 1);
+    size_t count = 0;
+    ASSERT_EQ(probo_parse_noproxy(list.c_str(), e.data(), e.size(), &count, nullptr), 1);
+    EXPECT_EQ(count, static_cast<size_t>(PROBO_NOPROXY_MAX_ENTRIES));
+    for (size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(e[i].span.offset, 2 * i);
+        EXPECT_EQ(e[i].kind, PROBO_NOPROXY_NAME);
+    }
+    const std::string broken = list + ",";
+    std::vector<probo_noproxy_entry> untouched_entries(4);
+    memset(untouched_entries.data(), 0xa5, 4 * sizeof(probo_noproxy_entry));
+    count = 7;
+    probo_explanation why{};
+    EXPECT_EQ(probo_parse_noproxy(broken.c_str(), untouched_entries.data(), 4, &count, &why), 0);
+    EXPECT_EQ(why.reason, PROBO_REASON_ENTRY_EMPTY);
+    EXPECT_EQ(count, 7u);
+    for (const auto &entry : untouched_entries)
+        EXPECT_TRUE(untouched(entry));
+}
+
+// A null text, bound or list is rejected as the twins reject it.
+TEST(ParseParts, NullArguments)
+{
+    probo_explanation why{};
+    EXPECT_EQ(probo_parse_uri_authority(nullptr, false, nullptr, &why), 0);
+    EXPECT_EQ(why.reason, PROBO_REASON_NULL_ARGUMENT);
+    EXPECT_EQ(probo_parse_proxy(nullptr, nullptr, &why), 0);
+    EXPECT_EQ(probo_parse_authority_and_path(nullptr, nullptr, &why), 0);
+    EXPECT_EQ(probo_parse_noproxy(nullptr, nullptr, 0, nullptr, &why), 0);
+    EXPECT_EQ(probo_parse_int("1", nullptr, "2", nullptr, &why), 0);
+    EXPECT_EQ(probo_parse_int_with_suffix("1", "0", "2", nullptr, nullptr, &why), 0);
+    EXPECT_EQ(why.reason, PROBO_REASON_NULL_ARGUMENT);
+}
+
+}  // namespace

@@ -222,7 +222,9 @@ TEST(Twins, IntegerTwinsAnswerAsTheCheckersForAnyBounds)
                     << name << "(" << probo_test::c_literal(v) << ")";
                 ASSERT_EQ(why.reason == PROBO_REASON_NONE, plain == 1) << name << probo_test::c_literal(v);
                 ASSERT_LE(why.offset, v.size()) << name << probo_test::c_literal(v);
+                probo_test::expect_integer_parts_agree(v.c_str(), min.c_str(), max.c_str(), nullptr);
                 for (const char *const *list : {units, none}) {
+                    probo_test::expect_integer_parts_agree(v.c_str(), min.c_str(), max.c_str(), list);
                     const int with = probo_int_with_suffix(v.c_str(), min.c_str(), max.c_str(), list);
                     ASSERT_EQ(probo_explain_int_with_suffix(v.c_str(), min.c_str(), max.c_str(), list,
                                                             &why),
