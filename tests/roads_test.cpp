@@ -324,11 +324,11 @@ std::string told(const road &r, const outcome &o)
     return s.str();
 }
 
-// Holds the roads to each other over many texts, keeping the first few
-// differences for the message.
+// Holds the roads to each other over many texts, keeping the first two
+// differences of each checker for the message.
 class comparison {
 public:
-    explicit comparison(const char *locale) : locale_(locale) {}
+    explicit comparison(const char *locale) : locale_(locale), differences_(checkers().size()) {}
     comparison(const comparison &) = delete;
     comparison &operator=(const comparison &) = delete;
 
@@ -339,7 +339,7 @@ public:
         const outcome blocks = ask(block_road(), k, t), bytes = ask(byte_road(), k, t);
         if (blocks == bytes)
             return;
-        if (differences_++ < 12) {
+        if (differences_[k]++ < 2) {
             std::ostringstream s;
             s << checkers()[k].name << " in " << locale_ << " of " << shown(text) << " (at "
               << reinterpret_cast<uintptr_t>(t) % 64 << " in its block of 64, NUL " << shift
@@ -357,15 +357,24 @@ public:
 
     ~comparison()
     {
-        EXPECT_EQ(differences_, 0u) << differences_ << " of " << texts_ << " texts differ between the roads; the first:\n"
-                                    << report_;
+        size_t differences = 0;
+        std::ostringstream counts;
+        for (size_t k = 0; k < differences_.size(); ++k)
+            if (differences_[k] != 0) {
+                differences += differences_[k];
+                counts << " " << checkers()[k].name << " " << differences_[k] << ";";
+            }
+        EXPECT_EQ(differences, 0u) << differences << " of " << texts_ << " texts differ between the roads (by checker:"
+                                   << counts.str() << " the first of each below)\n"
+                                   << report_;
         EXPECT_GT(texts_, 0u);
     }
 
 private:
     const char *locale_;
     beside_guard guard_;
-    size_t texts_ = 0, differences_ = 0;
+    size_t texts_ = 0;
+    std::vector<size_t> differences_;  // by checker
     std::string report_;
 };
 
