@@ -15,7 +15,9 @@ import probo
 from probo import _probo
 
 PACKAGE = pathlib.Path(probo.__file__).parent
-PREDICATES = sorted(n for n in probo.__all__ if not n.startswith("validate_") and n[0].islower())
+PREDICATES = sorted(n for n in probo.__all__ if not n.startswith(("validate_", "parse_")) and n[0].islower())
+# The checks whose values have parts.
+PARSED = sorted(n[len("parse_"):] for n in probo.__all__ if n.startswith("parse_"))
 
 
 def test_every_predicate_has_a_validator_and_nothing_else_is_public() -> None:
@@ -24,6 +26,17 @@ def test_every_predicate_has_a_validator_and_nothing_else_is_public() -> None:
            if not n.startswith("_") and getattr(v, "__module__", "").startswith("probo")}
     assert set(probo.__all__) == own
     assert {n for n in probo.__all__ if n.startswith("validate_")} == {"validate_" + n for n in PREDICATES}
+    assert set(PARSED) == {"ipv4", "ipv4_with_cidr", "ipv4_allow_cidr", "ipv6", "ipv6_with_cidr", "ipv6_allow_cidr"}
+
+
+@pytest.mark.parametrize("name", PARSED)
+def test_parsers_take_what_the_predicates_take(name: str) -> None:
+    parse, predicate = getattr(probo, "parse_" + name), getattr(probo, name)
+    assert inspect.signature(parse).parameters.keys() == inspect.signature(predicate).parameters.keys()
+    for mine, theirs in zip(inspect.signature(parse).parameters.values(),
+                            inspect.signature(predicate).parameters.values()):
+        assert (mine.kind, mine.default) == (theirs.kind, theirs.default)
+    assert parse.__doc__ and "Rejected" in parse.__doc__ and f"validate_{name}()" in parse.__doc__
 
 
 @pytest.mark.parametrize("name", PREDICATES)

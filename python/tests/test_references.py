@@ -42,6 +42,8 @@ def calls() -> List[Callable[[], object]]:
         lambda: probo.validate_uri_authority("host:99999"),
         lambda: probo.validate_uri_authority("h\0", require_port=True),
         lambda: probo.validate_no_proxy_list("a,," + "b" * 5000),
+        lambda: probo.parse_ipv6_allow_cidr("fe80::1%eth0/64"),
+        lambda: probo.parse_ipv4(b"1.2.3.256"),
     )]
 
 

@@ -6,6 +6,8 @@ check.sh runs mypy --strict on this file: --strict includes
 would be unused and the check would fail.  Not a pytest module."""
 from __future__ import annotations
 
+import ipaddress
+
 import probo
 
 probo.fqdn(42)  # type: ignore[arg-type]
@@ -17,3 +19,4 @@ number: int = probo.ipv4("1.2.3.4")  # a bool is an int: allowed
 reason: probo.Reason = probo.Reason.OCTET_TOO_LARGE
 message: bytes = reason.message  # type: ignore[assignment]
 offset: str = probo.Rejected(reason, 3, "ipv4").offset  # type: ignore[assignment]
+network: ipaddress.IPv4Network = probo.parse_ipv4_with_cidr("10.0.0.0/8")  # type: ignore[assignment]

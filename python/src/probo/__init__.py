@@ -18,6 +18,16 @@ Each check comes in two forms:
 Both forms give the same answer for every text: they are the C library's
 checker and its explaining twin, built from the same rules.
 
+A check whose value has parts has a third form, a parser,
+``probo.parse_proxy_url(text)``, that raises :class:`Rejected` exactly as the
+validator does and otherwise returns the parts of the value as the library's
+rules read them in that same pass (``ipaddress`` objects for addresses), so
+that a program connects to the very host that was checked and never
+parses the text a second time with another parser that may read it
+otherwise. The texts of the parts are slices of a ``str`` text; for a
+``bytes`` text they are its bytes decoded as UTF-8 with ``surrogateescape``,
+as ``os.fsdecode`` does (encode them the same way to get the bytes back).
+
 Texts: a ``str`` is checked as its UTF-8 bytes, ``bytes`` as they are. A text
 holding a NUL character is rejected (never cut at the NUL as a C string
 would be), with the reason ``Reason.NUL_CHARACTER``; a ``str`` holding a lone
@@ -40,7 +50,8 @@ network. All functions may be called from any number of threads.
 from __future__ import annotations
 
 import enum
-from typing import TYPE_CHECKING, Dict, List, Optional
+from ipaddress import IPv4Address, IPv4Interface, IPv6Address, IPv6Interface
+from typing import TYPE_CHECKING, Dict, List, Optional, Tuple, Union
 
 try:
     from . import _probo
@@ -102,6 +113,12 @@ __all__ = [
     "ipv6_allow_cidr",
     "ipv6_with_cidr",
     "no_proxy_list",
+    "parse_ipv4",
+    "parse_ipv4_allow_cidr",
+    "parse_ipv4_with_cidr",
+    "parse_ipv6",
+    "parse_ipv6_allow_cidr",
+    "parse_ipv6_with_cidr",
     "path_abempty",
     "proxy_url",
     "uri_authority",
@@ -306,3 +323,79 @@ def _reasons_by_number() -> List[Optional[Reason]]:
 
 # The C module raises Rejected with these.
 _probo._bind(Rejected, _reasons_by_number())
+
+
+# ---- The parts of an accepted value ------------------------------------------
+# The C module hands over the parts as plain tuples (see _probo.pyi); these
+# make them into the types the package promises.
+
+_RawAddress = Tuple[int, bytes, Optional[int], Optional[str]]
+
+
+def _address(raw: _RawAddress) -> Union[IPv4Address, IPv4Interface, IPv6Address, IPv6Interface]:
+    """An address as written: an interface when it has a prefix length."""
+    family, packed, prefix, zone = raw
+    if family == 4:
+        return IPv4Address(packed) if prefix is None else IPv4Interface((packed, prefix))
+    if zone is None:
+        return IPv6Address(packed) if prefix is None else IPv6Interface((packed, prefix))
+    # A zone index is alphanumeric, so the text form reads back unchanged.
+    scoped = f"{IPv6Address(packed)}%{zone}"
+    return IPv6Address(scoped) if prefix is None else IPv6Interface(f"{scoped}/{prefix}")
+
+
+def _ipv4(raw: _RawAddress) -> IPv4Address:
+    found = _address(raw)
+    assert isinstance(found, IPv4Address)
+    return found
+
+
+def _ipv6(raw: _RawAddress) -> IPv6Address:
+    found = _address(raw)
+    assert isinstance(found, IPv6Address)
+    return found
+
+
+def parse_ipv4(text: Union[str, bytes], /) -> IPv4Address:
+    """Return the address if ipv4() accepts text; otherwise raise
+    :class:`Rejected` as validate_ipv4() does."""
+    return _ipv4(_probo.parse_ipv4(text))
+
+
+def parse_ipv4_with_cidr(text: Union[str, bytes], /) -> IPv4Interface:
+    """Return the address and its prefix length as an ``ipaddress.IPv4Interface``
+    if ipv4_with_cidr() accepts text (``.network`` masks the host bits; a text
+    such as '10.0.0.5/8' is accepted with them set); otherwise raise
+    :class:`Rejected` as validate_ipv4_with_cidr() does."""
+    found = _address(_probo.parse_ipv4_with_cidr(text))
+    assert isinstance(found, IPv4Interface)
+    return found
+
+
+def parse_ipv4_allow_cidr(text: Union[str, bytes], /) -> Union[IPv4Address, IPv4Interface]:
+    """Return an ``ipaddress.IPv4Interface`` when text has a prefix length and
+    an ``IPv4Address`` when it has none, if ipv4_allow_cidr() accepts text;
+    otherwise raise :class:`Rejected` as validate_ipv4_allow_cidr() does."""
+    return _ipv4(_probo.parse_ipv4_allow_cidr(text))
+
+
+def parse_ipv6(text: Union[str, bytes], /) -> IPv6Address:
+    """Return the address, its zone index as ``scope_id``, if ipv6() accepts
+    text; otherwise raise :class:`Rejected` as validate_ipv6() does."""
+    return _ipv6(_probo.parse_ipv6(text))
+
+
+def parse_ipv6_with_cidr(text: Union[str, bytes], /) -> IPv6Interface:
+    """Return the address and its prefix length as an ``ipaddress.IPv6Interface``
+    (the zone index as ``scope_id``) if ipv6_with_cidr() accepts text;
+    otherwise raise :class:`Rejected` as validate_ipv6_with_cidr() does."""
+    found = _address(_probo.parse_ipv6_with_cidr(text))
+    assert isinstance(found, IPv6Interface)
+    return found
+
+
+def parse_ipv6_allow_cidr(text: Union[str, bytes], /) -> Union[IPv6Address, IPv6Interface]:
+    """Return an ``ipaddress.IPv6Interface`` when text has a prefix length and
+    an ``IPv6Address`` when it has none, if ipv6_allow_cidr() accepts text;
+    otherwise raise :class:`Rejected` as validate_ipv6_allow_cidr() does."""
+    return _ipv6(_probo.parse_ipv6_allow_cidr(text))

@@ -678,6 +678,89 @@ static PyObject *py_validate_uri_authority(PyObject *module, PyObject *args, PyO
     "port 0 to 65535; require_port makes the port mandatory.  At most 511 bytes.\n"       \
     "The empty text is accepted."
 
+/* ---- Parts of an accepted value --------------------------------------------------------
+ *
+ * The parse_ functions return the parts the library recorded as plain tuples
+ * (the package makes them into ipaddress objects and named tuples): texts as
+ * slices of the caller's text, numbers as ints.  A rejection raises
+ * probo.Rejected exactly as the validate_ functions do. */
+
+/* The text of a span of t: for a str the slice between the characters that
+ * hold its first byte and the byte after it (a part always ends where a
+ * character does), for bytes the bytes decoded as UTF-8 with
+ * surrogateescape, as os.fsdecode would (encode them the same way to get the
+ * bytes back). */
+static PyObject *part_text(PyObject *arg, const struct text *t, struct probo_span span)
+{
+    if (!t->is_str)
+        return PyUnicode_DecodeUTF8(t->bytes + span.offset, (Py_ssize_t)span.length,
+                                    "surrogateescape");
+    if (PyUnicode_GetLength(arg) == t->size) /* ASCII: a byte is a character */
+        return PyUnicode_Substring(arg, (Py_ssize_t)span.offset,
+                                   (Py_ssize_t)(span.offset + span.length));
+    return PyUnicode_Substring(arg, caller_offset(t, span.offset),
+                               caller_offset(t, span.offset + span.length));
+}
+
+static PyObject *none(void)
+{
+    Py_INCREF(Py_None);
+    return Py_None;
+}
+
+/* (family, packed, prefix length or None, zone or None) */
+static PyObject *address_tuple(PyObject *arg, const struct text *t, const struct probo_address *a)
+{
+    int v4 = a->family == PROBO_ADDRESS_IPV4;
+    PyObject *prefix = a->has_prefix ? PyLong_FromUnsignedLong(a->prefix_length) : none();
+    PyObject *zone = a->has_zone ? part_text(arg, t, a->zone) : none();
+    if (prefix == NULL || zone == NULL) {
+        Py_XDECREF(prefix);
+        Py_XDECREF(zone);
+        return NULL;
+    }
+    return Py_BuildValue("(iy#NN)", v4 ? 4 : 6, (const char *)a->bytes, (Py_ssize_t)(v4 ? 4 : 16),
+                         prefix, zone);
+}
+
+typedef int (*address_parse)(const char *text, struct probo_address *parts,
+                             struct probo_explanation *why);
+
+static PyObject *parse_address(PyObject *module, PyObject *arg, const char *kind,
+                               address_parse parse)
+{
+    struct text t;
+    struct probo_address parts;
+    struct probo_explanation why = {0, PROBO_REASON_NONE};
+    PyObject *result = NULL;
+
+    if (text_from(arg, &t, "text") < 0)
+        return NULL;
+    if (parse(t.bytes, &parts, &why) && t.stop < 0)
+        result = address_tuple(arg, &t, &parts);
+    else
+        reject(module, &t, kind, why);
+    text_release(&t);
+    return result;
+}
+
+/* X(python name, parse function) */
+#define PROBO_ADDRESS_PARSES(X)                                                                \
+    X(ipv4, probo_parse_ipv4)                                                                  \
+    X(ipv4_with_cidr, probo_parse_ipv4_with_cidr)                                              \
+    X(ipv4_allow_cidr, probo_parse_ipv4_allow_cidr)                                            \
+    X(ipv6, probo_parse_ipv6)                                                                  \
+    X(ipv6_with_cidr, probo_parse_ipv6_with_cidr)                                              \
+    X(ipv6_allow_cidr, probo_parse_ipv6_allow_cidr)
+
+#define PROBO_DEFINE_PARSE(name, parse)                                                        \
+    static PyObject *py_parse_##name(PyObject *module, PyObject *arg)                          \
+    {                                                                                          \
+        return parse_address(module, arg, #name, parse);                                       \
+    }
+PROBO_ADDRESS_PARSES(PROBO_DEFINE_PARSE)
+#undef PROBO_DEFINE_PARSE
+
 /* ---- Package plumbing ---------------------------------------------------------------- */
 
 static PyObject *py_reasons(PyObject *module, PyObject *unused)
@@ -722,6 +805,13 @@ static PyObject *py_bind(PyObject *module, PyObject *args)
     {#name, py_##name, METH_O, PREDICATE_DOC(name, accepts)},                              \
         {"validate_" #name, py_validate_##name, METH_O, VALIDATE_DOC(name)},
 
+#define PARSE_DOC(name, signature)                                                         \
+    name "($module, " signature ")\n--\n\n"                                                  \
+    "The parts of an accepted text as plain tuples, for the probo package; a\n"           \
+    "rejection raises probo.Rejected as the validate_ function does."
+#define PROBO_PARSE_METHODS(name, parse)                                                   \
+    {"parse_" #name, py_parse_##name, METH_O, PARSE_DOC("parse_" #name, "text, /")},
+
 static PyMethodDef methods[] = {
     PROBO_TEXT_CHECKERS(PROBO_METHODS)
     {"int_in_range", (PyCFunction)(void (*)(void))py_int_in_range,
@@ -744,6 +834,7 @@ static PyMethodDef methods[] = {
      "Return text unchanged if uri_authority() accepts it; otherwise raise\n"
      "probo.Rejected saying where and why (never quoting the text).  For a str\n"
      "the offset is an index into the str."},
+    PROBO_ADDRESS_PARSES(PROBO_PARSE_METHODS)
     {"_reasons", py_reasons, METH_NOARGS,
      "_reasons($module, /)\n--\n\n"
      "The library's reasons as (number, name, message) rows."},
