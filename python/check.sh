@@ -34,9 +34,7 @@ skip() {
 }
 
 [ -x "$python" ] || skip "$python not found (Debian package python3)"
-# ensurepip, not venv: Debian keeps venv in the standard library and ships
-# what python3 -m venv needs to set up pip (ensurepip) in python3-venv.
-for module in ensurepip pytest setuptools wheel build mypy; do
+for module in venv pytest setuptools wheel build mypy; do
     "$python" -c "import $module" 2>/dev/null ||
         skip "$python has no module $module (Debian packages python3-venv python3-pytest python3-setuptools python3-wheel python3-build mypy)"
 done
@@ -83,7 +81,7 @@ esac
 # The sample program as a user's code, against the installed package and its
 # py.typed stubs; calls the types must refuse; then the package's own sources.
 "$venv_python" -m mypy --strict --cache-dir "$work/mypy-cache-sample" \
-    "$here/examples/settings_check.py" "$here/tests/typing_misuse.py"
+    "$here/examples/settings_check.py" "$here/examples/proxy_connect.py" "$here/tests/typing_misuse.py"
 (cd "$work/src/src" && "$venv_python" -m mypy --strict --cache-dir "$work/mypy-cache-package" -p probo)
 
 # As a system would have it: the libraries installed (here into a scratch

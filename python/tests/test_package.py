@@ -26,7 +26,7 @@ def test_every_predicate_has_a_validator_and_nothing_else_is_public() -> None:
            if not n.startswith("_") and getattr(v, "__module__", "").startswith("probo")}
     assert set(probo.__all__) == own
     assert {n for n in probo.__all__ if n.startswith("validate_")} == {"validate_" + n for n in PREDICATES}
-    assert set(PARSED) == {"ipv4", "ipv4_with_cidr", "ipv4_allow_cidr", "ipv6", "ipv6_with_cidr", "ipv6_allow_cidr"}
+    assert set(PARSED) == set(PREDICATES) - {"fqdn", "user_name", "uri_path_abempty", "path_abempty"}
 
 
 @pytest.mark.parametrize("name", PARSED)

@@ -1,10 +1,12 @@
 # SPDX-License-Identifier: MIT
 """The parse_ functions: they reject exactly as the validators do, and the
 parts of every accepted text agree with an independent reading: addresses
-with Python's ipaddress."""
+with Python's ipaddress, authorities, proxy URLs and no-proxy lists with the
+cut their rules describe, integers with their digits."""
 from __future__ import annotations
 
 import ipaddress
+import itertools
 import random
 from typing import Any, Callable, Iterator, List, NamedTuple, Optional, Tuple, Union
 
@@ -28,8 +30,14 @@ def _parsers() -> List[Parser]:
         label = name + (repr(kwargs) if kwargs else "")
         return Parser(label, lambda text: parse(text, **kwargs), lambda text: validate(text, **kwargs))
 
-    plain = ["ipv4", "ipv4_with_cidr", "ipv4_allow_cidr", "ipv6", "ipv6_with_cidr", "ipv6_allow_cidr"]
-    return [fixed(name) for name in plain]
+    plain = ["ipv4", "ipv4_with_cidr", "ipv4_allow_cidr", "ipv6", "ipv6_with_cidr", "ipv6_allow_cidr",
+             "authority_and_path", "proxy_url", "no_proxy_list"]
+    return [fixed(name) for name in plain] + [
+        fixed("uri_authority"),
+        fixed("uri_authority", require_port=True),
+        fixed("int_in_range", min=-100, max="65535"),
+        fixed("int_in_range", min=0, max=99, suffixes=("", "k", "M")),
+    ]
 
 
 PARSERS = _parsers()
@@ -144,3 +152,198 @@ def test_a_zone_in_a_latin1_locale_is_a_slice_of_the_str(latin1: str) -> None:
     # 4 characters, and the str gives the zone as the str holds it.
     assert probo.parse_ipv6("fe80::1%f\xeate").scope_id == "f\xeate"
     assert probo.parse_ipv6(b"fe80::1%f\xeate").scope_id == "f\udceate"  # surrogateescape
+
+
+# ---- Authorities, proxy URLs and lists, read by their rules ----------------------
+
+def reference_authority(text: str) -> Optional[probo.Authority]:
+    """The cut of an accepted authority: the user up to the first ':' or
+    '@', the password from that ':' to the first '@', the host up to the ']'
+    of a bracketed address or else the first ':', the port after it."""
+    if text == "":
+        return None
+    user = password = None
+    rest = text
+    if "@" in text:
+        info, rest = text.split("@", 1)
+        user, colon, secret = info.partition(":")
+        password = secret if colon else None
+    address: Union[ipaddress.IPv4Address, ipaddress.IPv6Address, None] = None
+    if rest.startswith("["):
+        host, _, after = rest[1:].partition("]")
+        kind = "ipv6"
+        address = ipaddress.IPv6Address(host)
+    else:
+        host, colon, port_text = rest.partition(":")
+        after = colon + port_text
+        kind = "ipv4" if host[0].isdigit() else "name"
+        if kind == "ipv4":
+            address = ipaddress.IPv4Address(host)
+    port = int(after[1:]) if after else None
+    return probo.Authority(user, password, host, kind, address, port)  # type: ignore[arg-type]
+
+
+USERS = ["", "u@", "U_1.x-y@", "-@", "u:p@", "u:[x]/?~@", "admin:s3cr!t(*)@", "u:a:b@", "u::b@"]
+HOSTS = ["h", "Host", "host.example", "a-b", "1.2.3.4", "0.0.0.0", "[::1]", "[fe80::1%eth0]",
+         "[::ffff:1.2.3.4]", "[2001:DB8::A]", "fe80"]
+PORTS = ["", ":0", ":80", ":65535", ":1"]
+
+
+def authorities() -> List[str]:
+    return [u + h + p for u, h, p in itertools.product(USERS, HOSTS, PORTS)]
+
+
+def test_authorities_are_cut_as_the_rules_say() -> None:
+    wrong = []
+    for text in authorities() + [""]:
+        for require_port in (False, True):
+            if not probo.uri_authority(text, require_port=require_port):
+                continue
+            expected = reference_authority(text)
+            for given in (text, text.encode()):
+                found = probo.parse_uri_authority(given, require_port=require_port)
+                if found != expected or (found is not None and not same_host(found, expected)):
+                    wrong.append(f"{given!r}: {tuple(found or ())}, the rules read {tuple(expected or ())}")
+    assert not wrong, "\n".join(wrong)
+
+
+def same_host(found: Union[probo.Authority, probo.ProxyURL], expected: Any) -> bool:
+    if found.address is None or expected.address is None:
+        return found.address is expected.address
+    return same_address(found.address, expected.address)
+
+
+def test_proxy_urls_are_read_as_scheme_and_authority() -> None:
+    wrong = []
+    for scheme, authority in itertools.product(["http", "HTTPS", "Socks4", "socks5"], authorities()):
+        text = f"{scheme}://{authority}"
+        if not probo.proxy_url(text):
+            continue
+        read = reference_authority(authority)
+        assert read is not None
+        expected = probo.ProxyURL(scheme.lower(), *read)  # type: ignore[arg-type]
+        found = probo.parse_proxy_url(text)
+        if found != expected or found is None or not same_host(found, expected) or found.authority != read:
+            wrong.append(f"{text!r}: {tuple(found or ())}, the rules read {tuple(expected)}")
+    assert not wrong, "\n".join(wrong)
+    assert probo.parse_proxy_url("") is None
+
+
+def test_an_authority_ends_at_the_first_slash() -> None:
+    wrong = []
+    for authority, path in itertools.product(authorities(), ["", "/", "/a/b", "/a%20c:@", "//x"]):
+        text = authority + path
+        if not probo.authority_and_path(text):
+            continue
+        cut = text.find("/")
+        cut = len(text) if cut < 0 else cut
+        expected = (reference_authority(text[:cut]), text[cut:])
+        if probo.parse_authority_and_path(text) != expected:
+            wrong.append(f"{text!r}: {probo.parse_authority_and_path(text)}, the rules read {expected}")
+    assert not wrong, "\n".join(wrong)
+    # A password may hold '/': there the authority ends.
+    assert not probo.authority_and_path("u:a/b@h")
+
+
+def reference_no_proxy(text: str) -> List[probo.NoProxyEntry]:
+    """The entries between commas; an entry an address check accepts is that
+    address, whether or not the host-name check accepts it too."""
+    if text == "":
+        return []
+    entries = []
+    for entry in text.split(","):
+        name = entry[1:] if entry.startswith(".") else entry
+        if probo.ipv4_allow_cidr(entry):
+            kind = "ipv4"
+        elif 1 <= len(entry.encode()) <= 255 and probo.fqdn(name):
+            kind = "domain" if entry.startswith(".") else "name"
+        else:
+            kind = "ipv6"
+        address = ipaddress.ip_interface(entry) if kind in ("ipv4", "ipv6") else None
+        entries.append(probo.NoProxyEntry(entry, kind, address))  # type: ignore[arg-type]
+    return entries
+
+
+def test_no_proxy_entries_are_read_in_order_with_their_kinds() -> None:
+    rng = random.Random(4)
+    pool = ["localhost", ".example.com", "example.com", "10.0.0.1", "10.0.0.0/8", "10.0.0.5/8", ".10.0.0.1",
+            "1.2.3", "::1", "fe80::1%eth0/64", "2001:db8::/32", "*", " h", "a" * 63, "x.y"]
+    lists = [""] + [",".join(rng.choice(pool) for _ in range(rng.randrange(1, 12))) for _ in range(400)]
+    # More entries than the C module keeps on its stack, and the longest list.
+    lists += [",".join(f"10.0.{i // 256}.{i % 256}" for i in range(300)), ",".join(["a"] * 2048)]
+    checked = 0
+    wrong = []
+    for text in lists:
+        if not probo.no_proxy_list(text):
+            continue
+        checked += 1
+        expected = reference_no_proxy(text)
+        for given in (text, text.encode()):
+            found = probo.parse_no_proxy_list(given)
+            if found != expected or not all(same_entry(f, e) for f, e in zip(found, expected)):
+                wrong.append(f"{given!r}: {found}, the rules read {expected}")
+    assert checked > 100
+    assert not wrong, "\n".join(wrong[:10])
+    assert len(probo.parse_no_proxy_list(",".join(["a"] * 2048))) == 2048
+
+
+def same_entry(found: probo.NoProxyEntry, expected: probo.NoProxyEntry) -> bool:
+    if found.address is None or expected.address is None:
+        return found.address is expected.address
+    return same_address(found.address, expected.address)
+
+
+def test_list_entries_are_slices_of_the_str(latin1: str) -> None:
+    # 'ê' (C3 AA) is two letters in Latin-1: after it the str and its bytes
+    # count differently, and each entry is still the str's own text.
+    text = "f\xeate.example,10.0.0.1,.b\xeate"
+    assert probo.parse_no_proxy_list(text) == [
+        probo.NoProxyEntry("f\xeate.example", "name", None),
+        probo.NoProxyEntry("10.0.0.1", "ipv4", ipaddress.IPv4Interface("10.0.0.1/32")),
+        probo.NoProxyEntry(".b\xeate", "domain", None),
+    ]
+    assert [e.text for e in probo.parse_no_proxy_list(text.encode())] == text.split(",")
+    # Bytes that are no UTF-8 come back as os.fsdecode gives them.
+    assert probo.parse_no_proxy_list(b"b\xeate,x")[0].text == "b\udceate"
+
+
+def test_the_password_is_a_part_but_never_shown() -> None:
+    secret = "hunter2"
+    proxy = probo.parse_proxy_url(f"socks5://admin:{secret}@[::1]:1080")
+    assert proxy is not None and proxy.password == secret and proxy.authority.password == secret
+    authority = probo.parse_uri_authority(f"admin:{secret}@h")
+    assert authority is not None and authority.password == secret
+    for shown in (repr(proxy), str(proxy), repr(proxy.authority), repr(authority)):
+        assert secret not in shown and "'<hidden>'" in shown
+    assert "password=None" in repr(probo.parse_uri_authority("admin@h"))
+
+
+# ---- Integers, read by their digits ---------------------------------------------
+
+def test_integers_are_their_digits_and_suffix() -> None:
+    cases = [
+        ("0", 0, 0, None, (0, "")),
+        ("-17", -100, 100, None, (-17, "")),
+        ("65535", 0, 65535, None, (65535, "")),
+        ("64M", 1, 512, ["", "k", "M"], (64, "M")),
+        ("64", 1, 512, ["", "k", "M"], (64, "")),
+        ("-3kB", -5, 5, ["k", "kB"], (-3, "kB")),
+        ("7", "1", "9" * 60, None, (7, "")),
+    ]
+    for text, low, high, suffixes, expected in cases:
+        assert probo.parse_int_in_range(text, low, high, suffixes) == expected, text
+        assert probo.parse_int_in_range(text.encode(), low, high, suffixes) == expected, text
+    rng = random.Random(7)
+    for _ in range(500):
+        value = rng.randrange(-10**30, 10**30)
+        suffix = rng.choice(["", "k", "Mi"])
+        text = f"{value}{suffix}"
+        assert probo.parse_int_in_range(text, -10**30, 10**30, ["", "k", "Mi"]) == (value, suffix)
+
+
+def test_integers_beyond_pythons_digit_limit() -> None:
+    # int(str) refuses more than 4300 digits; the bounds and the value may
+    # have any number.
+    digits = "7" + "3" * 9998
+    value, suffix = probo.parse_int_in_range("-" + digits + "k", -10**10000, 10**10000, ["k"])
+    assert (value, suffix) == (-(7 * 10**9998 + (10**9998 - 1) // 3), "k")

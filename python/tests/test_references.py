@@ -44,6 +44,13 @@ def calls() -> List[Callable[[], object]]:
         lambda: probo.validate_no_proxy_list("a,," + "b" * 5000),
         lambda: probo.parse_ipv6_allow_cidr("fe80::1%eth0/64"),
         lambda: probo.parse_ipv4(b"1.2.3.256"),
+        lambda: probo.parse_proxy_url("http://u:p@[::1]:8080"),
+        lambda: probo.parse_proxy_url("http://u:p@" + wide),
+        lambda: probo.parse_authority_and_path(b"u@1.2.3.4:80/a"),
+        lambda: probo.parse_no_proxy_list(",".join(["a", "10.0.0.0/8", "::1"] * 20)),
+        lambda: probo.parse_no_proxy_list(wide + ",a"),
+        lambda: probo.parse_int_in_range("-64k", -100, 100, ["k"]),
+        lambda: probo.parse_int_in_range("5", 0, 10, suffixes=["k", 5]),
     )]
 
 

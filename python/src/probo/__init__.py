@@ -21,8 +21,9 @@ checker and its explaining twin, built from the same rules.
 A check whose value has parts has a third form, a parser,
 ``probo.parse_proxy_url(text)``, that raises :class:`Rejected` exactly as the
 validator does and otherwise returns the parts of the value as the library's
-rules read them in that same pass (``ipaddress`` objects for addresses), so
-that a program connects to the very host that was checked and never
+rules read them in that same pass: ``ipaddress`` objects for addresses,
+:class:`Authority`, :class:`ProxyURL` and :class:`NoProxyEntry` for the rest,
+so that a program connects to the very host that was checked and never
 parses the text a second time with another parser that may read it
 otherwise. The texts of the parts are slices of a ``str`` text; for a
 ``bytes`` text they are its bytes decoded as UTF-8 with ``surrogateescape``,
@@ -51,7 +52,10 @@ from __future__ import annotations
 
 import enum
 from ipaddress import IPv4Address, IPv4Interface, IPv6Address, IPv6Interface
-from typing import TYPE_CHECKING, Dict, List, Optional, Tuple, Union
+from typing import TYPE_CHECKING, Dict, List, NamedTuple, Optional, Tuple, Union
+
+if TYPE_CHECKING:
+    from typing import Iterable, Literal
 
 try:
     from . import _probo
@@ -101,6 +105,9 @@ from ._probo import (
 __version__ = "1.2.0"
 
 __all__ = [
+    "Authority",
+    "NoProxyEntry",
+    "ProxyURL",
     "Reason",
     "Rejected",
     "authority_and_path",
@@ -113,12 +120,17 @@ __all__ = [
     "ipv6_allow_cidr",
     "ipv6_with_cidr",
     "no_proxy_list",
+    "parse_authority_and_path",
+    "parse_int_in_range",
     "parse_ipv4",
     "parse_ipv4_allow_cidr",
     "parse_ipv4_with_cidr",
     "parse_ipv6",
     "parse_ipv6_allow_cidr",
     "parse_ipv6_with_cidr",
+    "parse_no_proxy_list",
+    "parse_proxy_url",
+    "parse_uri_authority",
     "path_abempty",
     "proxy_url",
     "uri_authority",
@@ -329,6 +341,99 @@ _probo._bind(Rejected, _reasons_by_number())
 # The C module hands over the parts as plain tuples (see _probo.pyi); these
 # make them into the types the package promises.
 
+if TYPE_CHECKING:
+    HostKind = Literal["name", "ipv4", "ipv6"]
+    Scheme = Literal["http", "https", "socks4", "socks5"]
+    EntryKind = Literal["name", "domain", "ipv4", "ipv6"]
+else:
+    HostKind = Scheme = EntryKind = str
+
+_HOST_KINDS: Tuple["HostKind", ...] = ("name", "ipv4", "ipv6")
+_SCHEMES: Tuple["Scheme", ...] = ("http", "https", "socks4", "socks5")
+_ENTRY_KINDS: Tuple["EntryKind", ...] = ("name", "domain", "ipv4", "ipv6")
+
+
+def _hidden(password: Optional[str]) -> str:
+    return "None" if password is None else "'<hidden>'"
+
+
+class Authority(NamedTuple):
+    """The parts of an accepted URI authority, ``[user[:password]@]host[:port]``.
+
+    Attributes:
+        user: the user name, or None when the authority has no ``@``.
+        password: the password after the user's ``:``, or None.
+        host: the host as written; for an IPv6 address the text between the
+            brackets (its zone index included).
+        host_kind: "name", "ipv4" or "ipv6".
+        address: the host's address, an ``ipaddress.IPv4Address`` or
+            ``IPv6Address`` (the zone index as its ``scope_id``), or None for
+            a host name.
+        port: the port number, or None when no port is written.
+
+    ``repr()`` shows ``'<hidden>'`` for a password, so that the parts can be
+    logged; the field itself holds the password.
+    """
+
+    user: Optional[str]
+    password: Optional[str]
+    host: str
+    host_kind: HostKind
+    address: Union[IPv4Address, IPv6Address, None]
+    port: Optional[int]
+
+    def __repr__(self) -> str:
+        return (f"Authority(user={self.user!r}, password={_hidden(self.password)}, host={self.host!r}, "
+                f"host_kind={self.host_kind!r}, address={self.address!r}, port={self.port!r})")
+
+
+class ProxyURL(NamedTuple):
+    """The parts of an accepted proxy URL, ``scheme://[user[:password]@]host:port``.
+
+    ``scheme`` is "http", "https", "socks4" or "socks5", in lower case
+    whatever case it is written in; the other fields are those of
+    :class:`Authority` (``.authority`` gives them as one), and ``port`` is
+    always there, since a proxy URL must have one. ``repr()`` hides the
+    password as :class:`Authority` does.
+    """
+
+    scheme: Scheme
+    user: Optional[str]
+    password: Optional[str]
+    host: str
+    host_kind: HostKind
+    address: Union[IPv4Address, IPv6Address, None]
+    port: int
+
+    @property
+    def authority(self) -> Authority:
+        """The URL's authority."""
+        return Authority(self.user, self.password, self.host, self.host_kind, self.address, self.port)
+
+    def __repr__(self) -> str:
+        return (f"ProxyURL(scheme={self.scheme!r}, user={self.user!r}, password={_hidden(self.password)}, "
+                f"host={self.host!r}, host_kind={self.host_kind!r}, address={self.address!r}, port={self.port!r})")
+
+
+class NoProxyEntry(NamedTuple):
+    """One entry of an accepted no-proxy list.
+
+    Attributes:
+        text: the entry as written.
+        kind: "name" for a host name, "domain" for a host name written with
+            its one leading dot (kept in ``text``), "ipv4" or "ipv6" for an
+            address or a network. An entry that is both a host name and an
+            IPv4 address (``10.0.0.1``) is the address.
+        address: for "ipv4" and "ipv6", an ``ipaddress.IPv4Interface`` or
+            ``IPv6Interface`` (a prefix of 32 or 128 when none is written;
+            ``.network`` is the network, host bits masked); None for names.
+    """
+
+    text: str
+    kind: EntryKind
+    address: Union[IPv4Interface, IPv6Interface, None]
+
+
 _RawAddress = Tuple[int, bytes, Optional[int], Optional[str]]
 
 
@@ -344,6 +449,15 @@ def _address(raw: _RawAddress) -> Union[IPv4Address, IPv4Interface, IPv6Address,
     return IPv6Address(scoped) if prefix is None else IPv6Interface(f"{scoped}/{prefix}")
 
 
+def _interface(raw: _RawAddress) -> Union[IPv4Interface, IPv6Interface]:
+    """An address as a network interface: the whole address when no prefix is written."""
+    family, packed, prefix, zone = raw
+    bits = 32 if family == 4 else 128
+    found = _address((family, packed, bits if prefix is None else prefix, zone))
+    assert isinstance(found, (IPv4Interface, IPv6Interface))
+    return found
+
+
 def _ipv4(raw: _RawAddress) -> IPv4Address:
     found = _address(raw)
     assert isinstance(found, IPv4Address)
@@ -353,6 +467,19 @@ def _ipv4(raw: _RawAddress) -> IPv4Address:
 def _ipv6(raw: _RawAddress) -> IPv6Address:
     found = _address(raw)
     assert isinstance(found, IPv6Address)
+    return found
+
+
+def _authority(raw: Optional[_probo.RawAuthority]) -> Optional[Authority]:
+    if raw is None:
+        return None
+    user, password, host, kind, address, port = raw
+    return Authority(user, password, host, _HOST_KINDS[kind - 1], None if address is None else _host(address), port)
+
+
+def _host(raw: _RawAddress) -> Union[IPv4Address, IPv6Address]:
+    found = _address(raw)
+    assert not isinstance(found, (IPv4Interface, IPv6Interface))
     return found
 
 
@@ -399,3 +526,66 @@ def parse_ipv6_allow_cidr(text: Union[str, bytes], /) -> Union[IPv6Address, IPv6
     an ``IPv6Address`` when it has none, if ipv6_allow_cidr() accepts text;
     otherwise raise :class:`Rejected` as validate_ipv6_allow_cidr() does."""
     return _ipv6(_probo.parse_ipv6_allow_cidr(text))
+
+
+def parse_uri_authority(text: Union[str, bytes], /, *, require_port: bool = False) -> Optional[Authority]:
+    """Return the parts as an :class:`Authority` if uri_authority() accepts
+    text, None for the empty text (accepted, it has no parts); otherwise raise
+    :class:`Rejected` as validate_uri_authority() does."""
+    return _authority(_probo.parse_uri_authority(text, require_port=require_port))
+
+
+def parse_authority_and_path(text: Union[str, bytes], /) -> Tuple[Authority, str]:
+    """Return ``(authority, path)`` if authority_and_path() accepts text: the
+    :class:`Authority` before the first '/' and the path from there on (''
+    when there is none); otherwise raise :class:`Rejected` as
+    validate_authority_and_path() does."""
+    raw, path = _probo.parse_authority_and_path(text)
+    authority = _authority(raw)
+    assert authority is not None  # an empty authority is rejected
+    return authority, path
+
+
+def parse_proxy_url(text: Union[str, bytes], /) -> Optional[ProxyURL]:
+    """Return the parts as a :class:`ProxyURL` if proxy_url() accepts text,
+    None for the empty text (accepted: no proxy); otherwise raise
+    :class:`Rejected` as validate_proxy_url() does."""
+    raw = _probo.parse_proxy_url(text)
+    if raw is None:
+        return None
+    scheme, authority = raw
+    user, password, host, kind, address, port = authority
+    assert port is not None
+    return ProxyURL(_SCHEMES[scheme - 1], user, password, host, _HOST_KINDS[kind - 1],
+                    None if address is None else _host(address), port)
+
+
+def parse_no_proxy_list(text: Union[str, bytes], /) -> List[NoProxyEntry]:
+    """Return the entries, in order, as :class:`NoProxyEntry` tuples if
+    no_proxy_list() accepts text (none for the empty list); otherwise raise
+    :class:`Rejected` as validate_no_proxy_list() does."""
+    return [NoProxyEntry(entry, _ENTRY_KINDS[kind - 1], None if address is None else _interface(address))
+            for entry, kind, address in _probo.parse_no_proxy_list(text)]
+
+
+# int(str) refuses more digits than this (sys.set_int_max_str_digits).
+_DIGITS_AT_ONCE = 4000
+
+
+def _decimal(digits: str) -> int:
+    value = 0
+    for start in range(0, len(digits), _DIGITS_AT_ONCE):
+        chunk = digits[start : start + _DIGITS_AT_ONCE]
+        value = value * 10 ** len(chunk) + int(chunk)
+    return value
+
+
+def parse_int_in_range(text: Union[str, bytes], /, min: Union[int, str], max: Union[int, str],
+                       suffixes: Optional["Iterable[Union[str, bytes]]"] = None) -> Tuple[int, str]:
+    """Return ``(value, suffix)`` if int_in_range() accepts text: the number as
+    an int, of any size, and the suffix that follows it as written ('' when
+    there is none); otherwise raise :class:`Rejected` as
+    validate_int_in_range() does."""
+    negative, digits, suffix = _probo.parse_int_in_range(text, min, max, suffixes)
+    value = _decimal(digits)
+    return (-value if negative else value), suffix

@@ -723,6 +723,37 @@ static PyObject *address_tuple(PyObject *arg, const struct text *t, const struct
                          prefix, zone);
 }
 
+static PyObject *optional_part(PyObject *arg, const struct text *t, bool has,
+                               struct probo_span span)
+{
+    return has ? part_text(arg, t, span) : none();
+}
+
+/* None for an empty authority, else (user, password, host, host kind, address
+ * or None, port or None), the host kind 1 name, 2 IPv4, 3 IPv6. */
+static PyObject *authority_tuple(PyObject *arg, const struct text *t,
+                                 const struct probo_authority *a)
+{
+    if (!a->present)
+        return none();
+    PyObject *user = optional_part(arg, t, a->has_user, a->user);
+    PyObject *password = optional_part(arg, t, a->has_password, a->password);
+    PyObject *host = part_text(arg, t, a->host);
+    PyObject *address = a->host_kind == PROBO_HOST_IPV4 || a->host_kind == PROBO_HOST_IPV6
+                            ? address_tuple(arg, t, &a->address)
+                            : none();
+    PyObject *port = a->has_port ? PyLong_FromUnsignedLong(a->port_number) : none();
+    if (user == NULL || password == NULL || host == NULL || address == NULL || port == NULL) {
+        Py_XDECREF(user);
+        Py_XDECREF(password);
+        Py_XDECREF(host);
+        Py_XDECREF(address);
+        Py_XDECREF(port);
+        return NULL;
+    }
+    return Py_BuildValue("(NNNiNN)", user, password, host, (int)a->host_kind, address, port);
+}
+
 typedef int (*address_parse)(const char *text, struct probo_address *parts,
                              struct probo_explanation *why);
 
@@ -760,6 +791,157 @@ static PyObject *parse_address(PyObject *module, PyObject *arg, const char *kind
     }
 PROBO_ADDRESS_PARSES(PROBO_DEFINE_PARSE)
 #undef PROBO_DEFINE_PARSE
+
+static PyObject *py_parse_uri_authority(PyObject *module, PyObject *args, PyObject *kwargs)
+{
+    PyObject *arg, *result = NULL;
+    int require_port;
+    struct text t;
+    struct probo_authority parts;
+    struct probo_explanation why = {0, PROBO_REASON_NONE};
+
+    if (!authority_args(args, kwargs, "O|$p:parse_uri_authority", &arg, &require_port))
+        return NULL;
+    if (text_from(arg, &t, "text") < 0)
+        return NULL;
+    if (probo_parse_uri_authority(t.bytes, require_port != 0, &parts, &why) && t.stop < 0)
+        result = authority_tuple(arg, &t, &parts);
+    else
+        reject(module, &t, "uri_authority", why);
+    text_release(&t);
+    return result;
+}
+
+/* (authority or None, path) */
+static PyObject *py_parse_authority_and_path(PyObject *module, PyObject *arg)
+{
+    struct text t;
+    struct probo_authority_and_path_parts parts;
+    struct probo_explanation why = {0, PROBO_REASON_NONE};
+    PyObject *result = NULL;
+
+    if (text_from(arg, &t, "text") < 0)
+        return NULL;
+    if (probo_parse_authority_and_path(t.bytes, &parts, &why) && t.stop < 0) {
+        PyObject *authority = authority_tuple(arg, &t, &parts.authority);
+        PyObject *path = authority != NULL ? part_text(arg, &t, parts.path) : NULL;
+        if (path != NULL)
+            result = Py_BuildValue("(NN)", authority, path);
+        else
+            Py_XDECREF(authority);
+    } else {
+        reject(module, &t, "authority_and_path", why);
+    }
+    text_release(&t);
+    return result;
+}
+
+/* None for an empty setting, else (scheme: 1 http, 2 https, 3 socks4, 4
+ * socks5, authority) */
+static PyObject *py_parse_proxy_url(PyObject *module, PyObject *arg)
+{
+    struct text t;
+    struct probo_proxy_parts parts;
+    struct probo_explanation why = {0, PROBO_REASON_NONE};
+    PyObject *result = NULL;
+
+    if (text_from(arg, &t, "text") < 0)
+        return NULL;
+    if (probo_parse_proxy(t.bytes, &parts, &why) && t.stop < 0) {
+        if (!parts.present) {
+            result = none();
+        } else {
+            PyObject *authority = authority_tuple(arg, &t, &parts.authority);
+            if (authority != NULL)
+                result = Py_BuildValue("(iN)", (int)parts.scheme, authority);
+        }
+    } else {
+        reject(module, &t, "proxy_url", why);
+    }
+    text_release(&t);
+    return result;
+}
+
+/* Entries parsed into room on the stack first; a longer list is parsed again
+ * into a block that holds all of it. */
+enum { entries_on_stack = 32 };
+
+/* [(text, kind: 1 name, 2 domain, 3 IPv4, 4 IPv6, address or None)] */
+static PyObject *py_parse_no_proxy_list(PyObject *module, PyObject *arg)
+{
+    struct text t;
+    struct probo_noproxy_entry room[entries_on_stack], *entries = room;
+    size_t count = 0;
+    struct probo_explanation why = {0, PROBO_REASON_NONE};
+    PyObject *result = NULL;
+
+    if (text_from(arg, &t, "text") < 0)
+        return NULL;
+    int accepted = probo_parse_noproxy(t.bytes, entries, entries_on_stack, &count, &why);
+    if (accepted && t.stop < 0 && count > entries_on_stack) {
+        entries = PyMem_Malloc(count * sizeof *entries);
+        if (entries == NULL) {
+            text_release(&t);
+            return PyErr_NoMemory();
+        }
+        accepted = probo_parse_noproxy(t.bytes, entries, count, &count, &why);
+    }
+    if (accepted && t.stop < 0) {
+        result = PyList_New((Py_ssize_t)count);
+        for (size_t i = 0; result != NULL && i < count; i++) {
+            const struct probo_noproxy_entry *e = &entries[i];
+            PyObject *text = part_text(arg, &t, e->span);
+            PyObject *address = e->kind == PROBO_NOPROXY_IPV4 || e->kind == PROBO_NOPROXY_IPV6
+                                    ? address_tuple(arg, &t, &e->address)
+                                    : none();
+            PyObject *entry = text != NULL && address != NULL
+                                  ? Py_BuildValue("(OiO)", text, (int)e->kind, address)
+                                  : NULL;
+            Py_XDECREF(text);
+            Py_XDECREF(address);
+            if (entry == NULL)
+                Py_CLEAR(result);
+            else
+                PyList_SetItem(result, (Py_ssize_t)i, entry);
+        }
+    } else {
+        reject(module, &t, "no_proxy_list", why);
+    }
+    if (entries != room)
+        PyMem_Free(entries);
+    text_release(&t);
+    return result;
+}
+
+/* (negative, digits, suffix as written) */
+static PyObject *py_parse_int_in_range(PyObject *module, PyObject *args, PyObject *kwargs)
+{
+    struct int_call call;
+    struct probo_integer parts;
+    struct probo_explanation why = {0, PROBO_REASON_NONE};
+
+    if (int_call_from(args, kwargs, "OOO|O:parse_int_in_range", &call) < 0)
+        return NULL;
+    const char *min = PyBytes_AsString(call.min), *max = PyBytes_AsString(call.max);
+    int accepted =
+        call.suffixes != NULL
+            ? probo_parse_int_with_suffix(call.value.bytes, min, max, call.suffixes, &parts, &why)
+            : probo_parse_int(call.value.bytes, min, max, &parts, &why);
+    PyObject *result = NULL;
+    if (accepted && call.value.stop < 0) {
+        PyObject *arg = PyTuple_GetItem(args, 0);
+        PyObject *digits = part_text(arg, &call.value, parts.digits);
+        PyObject *suffix = digits != NULL ? part_text(arg, &call.value, parts.suffix) : NULL;
+        if (suffix != NULL)
+            result = Py_BuildValue("(ONN)", parts.negative ? Py_True : Py_False, digits, suffix);
+        else
+            Py_XDECREF(digits);
+    } else {
+        reject(module, &call.value, "int_in_range", why);
+    }
+    int_call_release(&call);
+    return result;
+}
 
 /* ---- Package plumbing ---------------------------------------------------------------- */
 
@@ -835,6 +1017,16 @@ static PyMethodDef methods[] = {
      "probo.Rejected saying where and why (never quoting the text).  For a str\n"
      "the offset is an index into the str."},
     PROBO_ADDRESS_PARSES(PROBO_PARSE_METHODS)
+    {"parse_uri_authority", (PyCFunction)(void (*)(void))py_parse_uri_authority,
+     METH_VARARGS | METH_KEYWORDS, PARSE_DOC("parse_uri_authority", "text, /, *, require_port=False")},
+    {"parse_authority_and_path", py_parse_authority_and_path, METH_O,
+     PARSE_DOC("parse_authority_and_path", "text, /")},
+    {"parse_proxy_url", py_parse_proxy_url, METH_O, PARSE_DOC("parse_proxy_url", "text, /")},
+    {"parse_no_proxy_list", py_parse_no_proxy_list, METH_O,
+     PARSE_DOC("parse_no_proxy_list", "text, /")},
+    {"parse_int_in_range", (PyCFunction)(void (*)(void))py_parse_int_in_range,
+     METH_VARARGS | METH_KEYWORDS,
+     PARSE_DOC("parse_int_in_range", "text, /, min, max, suffixes=None")},
     {"_reasons", py_reasons, METH_NOARGS,
      "_reasons($module, /)\n--\n\n"
      "The library's reasons as (number, name, message) rows."},
