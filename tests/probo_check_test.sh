@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # The probo-check command as a shell script uses it: exit status 0, 1 and 2,
 # rejections reported by position, byte and reason without the value, JSON
-# output, GNU option forms and order, kinds spelt as in C, bounds as
-# written, standard input mode, the locale's letters.
+# output with the parts of accepted values, canonical addresses, GNU option
+# forms and order, kinds spelt as in C, bounds as written, standard input
+# mode, the locale's letters.
 #   probo_check_test.sh PATH/TO/probo-check
 # PROBO_RUNNER, when set, is the command that runs it (an emulator).
 set -u
@@ -113,10 +114,10 @@ test -s "$out" && { echo "FAIL: -q printed: $(cat "$out")"; failures=$((failures
 # standard error; values from standard input carry their line.
 printf '192.0.2.1\n10.0.0.256\n' >"$scratch/two"
 expect 1 "$scratch/two" -- --format=json ipv4 10.0.0.256 - 1.2.3.4
-stdout_is '{"position":1,"accepted":false,"offset":9,"reason":"octet-too-large","message":"an IPv4 number is greater than 255"}
-{"position":2,"line":1,"accepted":true,"offset":null,"reason":null,"message":null}
-{"position":2,"line":2,"accepted":false,"offset":9,"reason":"octet-too-large","message":"an IPv4 number is greater than 255"}
-{"position":3,"accepted":true,"offset":null,"reason":null,"message":null}'
+stdout_is '{"position":1,"accepted":false,"offset":9,"reason":"octet-too-large","message":"an IPv4 number is greater than 255","parts":null}
+{"position":2,"line":1,"accepted":true,"offset":null,"reason":null,"message":null,"parts":{"offset":0,"length":9,"family":"ipv4","address":"192.0.2.1","prefix_length":null,"host_bits_set":false,"zone":null,"canonical":"192.0.2.1"}}
+{"position":2,"line":2,"accepted":false,"offset":9,"reason":"octet-too-large","message":"an IPv4 number is greater than 255","parts":null}
+{"position":3,"accepted":true,"offset":null,"reason":null,"message":null,"parts":{"offset":0,"length":7,"family":"ipv4","address":"1.2.3.4","prefix_length":null,"host_bits_set":false,"zone":null,"canonical":"1.2.3.4"}}'
 test -s "$err" && { echo "FAIL: JSON mode wrote to stderr: $(cat "$err")"; failures=$((failures + 1)); }
 # Every reason name and message is valid inside a JSON string.
 expect 1 -- --format json noproxy "a,,b" "" "x y" "$(printf '\001')" "a,1.2.3.4/33,[::1]"
@@ -125,10 +126,129 @@ if [ -x /usr/bin/python3 ]; then
 import json, sys
 for line in open(sys.argv[1]):
     o = json.loads(line)
-    assert list(o) == ["position", "accepted", "offset", "reason", "message"], o
+    assert list(o) == ["position", "accepted", "offset", "reason", "message", "parts"], o
     assert o["accepted"] == (o["reason"] is None), o
 ' "$out" || { echo "FAIL: not JSON lines: $(cat "$out")"; failures=$((failures + 1)); }
 fi
+
+# The parts of accepted values: byte spans into the value and what they
+# decode to, the same as an independent reading gives (Python's ipaddress
+# for addresses, the cut of the authority and list rules for the rest); a
+# password by its span alone.  Kinds without parts, and values without any
+# (an empty proxy setting), give null.
+if [ -x /usr/bin/python3 ]; then
+  parts_of() {  # parts_of KIND [OPTIONS] -- VALUE...: the JSON lines in $out
+    $runner "$tool" --format=json "$@" >"$out" 2>"$err"
+  }
+  printf '%s\n' 10.0.0.5/8 0.0.0.0/0 255.255.255.255/32 192.0.2.1/24 >"$scratch/v4"
+  printf '%s\n' ::1 2001:DB8:0:0:1:0:0:1 2001:db8::/32 FE80::1%eth0/64 fe80:0:0:0:0:0:0:1%25 \
+    ::ffff:192.0.2.1 ::ffff:0:192.0.2.1 1:0:0:2:0:0:0:3 0:0:0:0:0:0:0:0/0 1::2:3:4:5:6:7 >"$scratch/v6"
+  parts_of ipv4-allow-cidr - <"$scratch/v4" && cp "$out" "$scratch/v4.json"
+  parts_of ipv6-allow-cidr - <"$scratch/v6" && cp "$out" "$scratch/v6.json"
+  parts_of uri-authority u@h:80 "u:$secret@[fe80::1%eth0]:443" 1.2.3.4 "" && cp "$out" "$scratch/authority.json"
+  parts_of proxy "HTTPS://u:$secret@proxy.example:3128" socks5://[::1]:1080 "" && cp "$out" "$scratch/proxy.json"
+  parts_of authority-and-path h:1/a/b "u:$secret@h" && cp "$out" "$scratch/path.json"
+  parts_of noproxy "localhost,.example.com,10.0.0.1,10.0.0.5/8,::1,fe80::/10" "" && cp "$out" "$scratch/noproxy.json"
+  parts_of int --min=-100 --max=100 --suffix= --suffix=k -- -64k 7 && cp "$out" "$scratch/int.json"
+  parts_of fqdn a.example && cp "$out" "$scratch/fqdn.json"
+  /usr/bin/python3 - "$scratch" "$secret" <<'CHECK' || failures=$((failures + 1))
+import ipaddress, json, os, sys
+scratch, secret = sys.argv[1], sys.argv[2]
+def lines(name):
+    return [json.loads(l) for l in open(os.path.join(scratch, name + ".json"))]
+def cut(value, part):
+    return value.encode()[part["offset"]:part["offset"] + part["length"]].decode()
+def address(value, a):
+    # ipaddress writes RFC 5952, but a mapped address as hexadecimal groups.
+    text = cut(value, a)
+    read = ipaddress.ip_interface(text) if "/" in text else ipaddress.ip_address(text)
+    zone = getattr(read, "scope_id", None)
+    bare = ipaddress.ip_address(read.packed)
+    mapped = bare.version == 6 and bare.ipv4_mapped
+    plain = f"::ffff:{mapped}" if mapped else str(bare)
+    prefix = read.network.prefixlen if "/" in text else None
+    assert a["family"] == f"ipv{bare.version}" and a["address"] == plain, a
+    assert a["canonical"] == plain + (f"%{zone}" if zone else "") + (f"/{prefix}" if prefix is not None else ""), a
+    assert a["prefix_length"] == prefix, a
+    assert a["host_bits_set"] == (prefix is not None and read.ip != read.network.network_address), a
+    assert (a["zone"] and a["zone"]["text"]) == zone and (a["zone"] is None or cut(value, a["zone"]) == zone), a
+for name, values in (("v4", open(os.path.join(scratch, "v4")).read().split()),
+                     ("v6", open(os.path.join(scratch, "v6")).read().split())):
+    for value, line in zip(values, lines(name), strict=True):
+        assert line["accepted"], line
+        address(value, line["parts"])
+        assert cut(value, line["parts"]) == value
+def authority(full, a, start=0, end=None):
+    # The authority full[start:end]; the spans count in full.
+    value = full[start:end]
+    a = shift(a, -start)
+    info, _, rest = value.partition("@") if "@" in value else ("", "", value)
+    user, colon, password = info.partition(":")
+    assert (a["user"] and cut(value, a["user"])) == (user or None), a
+    assert (a["password"] and cut(value, a["password"])) == (password or None), a
+    assert a["password"] is None or "text" not in a["password"], a
+    host = rest[1:rest.index("]")] if rest.startswith("[") else rest.split(":")[0]
+    assert cut(value, a["host"]) == a["host"]["text"] == host, a
+    kind = "ipv6" if rest.startswith("[") else "ipv4" if host[0].isdigit() else "name"
+    assert a["host"]["kind"] == kind and (a["host"]["address"] is None) == (kind == "name"), a
+    if a["host"]["address"]:
+        address(value, a["host"]["address"])
+    tail = rest[rest.index("]") + 1:] if rest.startswith("[") else rest[len(host):]
+    assert (a["port"] and a["port"]["number"]) == (int(tail[1:]) if tail else None), a
+    assert a["port"] is None or cut(value, a["port"]) == tail[1:], a
+def shift(part, by):
+    if isinstance(part, dict):
+        return {k: (v + by if k == "offset" else shift(v, by)) for k, v in part.items()}
+    return part
+values = ["u@h:80", f"u:{secret}@[fe80::1%eth0]:443", "1.2.3.4", ""]
+for value, line in zip(values, lines("authority"), strict=True):
+    assert (line["parts"] is None) == (value == ""), line
+    if value:
+        authority(value, line["parts"])
+values = [f"HTTPS://u:{secret}@proxy.example:3128", "socks5://[::1]:1080", ""]
+for value, line in zip(values, lines("proxy"), strict=True):
+    if value:
+        scheme, _, rest = value.partition("://")
+        p = line["parts"]
+        assert p["scheme"]["name"] == scheme.lower() and cut(value, p["scheme"]) == scheme, p
+        authority(value, p["authority"], len(scheme) + 3)
+    else:
+        assert line["parts"] is None, line
+for value, line in zip(["h:1/a/b", f"u:{secret}@h"], lines("path"), strict=True):
+    at = value.find("/")
+    at = len(value) if at < 0 else at
+    authority(value, line["parts"]["authority"], 0, at)
+    assert line["parts"]["path"]["text"] == value[at:] and line["parts"]["path"]["offset"] == at, line
+value = "localhost,.example.com,10.0.0.1,10.0.0.5/8,::1,fe80::/10"
+entries = lines("noproxy")[0]["parts"]["entries"]
+assert [(e["text"], e["kind"]) for e in entries] == list(zip(value.split(","),
+    ["name", "domain", "ipv4", "ipv4", "ipv6", "ipv6"])), entries
+for e in entries:
+    assert cut(value, e) == e["text"], e
+    if e["address"]:
+        address(value, e["address"])
+assert lines("noproxy")[1]["parts"] == {"entries": []}
+got = [l["parts"] for l in lines("int")]
+assert got[0]["negative"] and got[0]["digits"]["text"] == "64" and got[0]["suffix"]["text"] == "k", got
+assert got[0]["suffix"]["index"] == 1 and got[1]["suffix"]["index"] == 0 and got[1]["suffix"]["length"] == 0, got
+assert lines("fqdn")[0]["parts"] is None
+CHECK
+fi
+
+# --canonical: the canonical text of each accepted address, one a line, on
+# standard output (RFC 5952 for IPv6, the zone and prefix length kept);
+# rejected values are reported as ever, on standard error.
+expect 1 -- --canonical ipv6-allow-cidr 2001:DB8:0:0:1:0:0:1 1::2::3 FE80::0001%eth0/64 ::ffff:c000:201 1:0:0:2:0:0:0:3
+stdout_is '2001:db8::1:0:0:1
+fe80::1%eth0/64
+::ffff:192.0.2.1
+1:0:0:2::3'
+stderr_has "argument 2: rejected at byte 6: "
+expect 0 -- ipv4 --canonical 192.0.2.1
+stdout_is '192.0.2.1'
+expect 2 -- --canonical fqdn a.example
+stderr_has "only for the address kinds"
+expect 2 -- --canonical --format=json ipv4 1.2.3.4
 
 # Standard input: one value per line, the newline not part of it.
 printf '192.0.2.1\n10.0.0.256\n\n127.0.0.1' >"$scratch/in"
@@ -201,11 +321,11 @@ expect 0 -- fqdn -- -a
 # values keep their places among the values alone.  "--" ends the options,
 # so a value that begins with '-' and a letter goes after it; '-' and a
 # digit is a value wherever it stands, and '-' alone is standard input.
-expect 0 -- ipv4 192.0.2.1 --format=json
-stdout_is '{"position":1,"accepted":true,"offset":null,"reason":null,"message":null}'
-expect 1 -- ipv4 1.2.3.4 --format json 10.0.0.256
-stdout_is '{"position":1,"accepted":true,"offset":null,"reason":null,"message":null}
-{"position":2,"accepted":false,"offset":9,"reason":"octet-too-large","message":"an IPv4 number is greater than 255"}'
+expect 0 -- fqdn a.example --format=json
+stdout_is '{"position":1,"accepted":true,"offset":null,"reason":null,"message":null,"parts":null}'
+expect 1 -- fqdn a.example --format json a..b
+stdout_is '{"position":1,"accepted":true,"offset":null,"reason":null,"message":null,"parts":null}
+{"position":2,"accepted":false,"offset":2,"reason":"label-empty","message":"a label of the host name is empty (a dot at the start or two dots in a row)","parts":null}'
 expect 1 -- ipv4 10.0.0.256 -q
 test -s "$err" && { echo "FAIL: -q after the value printed: $(cat "$err")"; failures=$((failures + 1)); }
 expect 0 -- int 5 --min=1 --max 9

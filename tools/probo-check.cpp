@@ -15,6 +15,13 @@
 // begins with '-' is a value ('-' and a digit, a negative number), and '-'
 // alone reads values from standard input.  Kinds are named as in the help
 // text or with underscores, as the C functions spell them.
+//
+// --format=json gives the parts of each accepted value as the library's
+// parse functions read them: byte spans into the value, with the decoded
+// host kinds, addresses, ports, schemes and suffixes.  The parts are the
+// caller's own data, but a password is given by its span alone, never its
+// text, so that JSON logs never hold one.  --canonical prints the canonical
+// text of each accepted address.
 #include <getopt.h>
 #include <locale.h>
 #include <stdio.h>
@@ -43,49 +50,102 @@ struct settings {
     std::vector<const char *> suffix_list;  // suffixes as the library takes them
     bool require_port = false;
     bool quiet = false;
+    bool canonical = false;
     output format = output::text;
 };
 
-using explainer = int (*)(const char *, const settings &, probo_explanation *);
+// The parts of an accepted value, as the kind's parse function fills them.
+struct parts {
+    enum class shape { none, address, authority, proxy, authority_and_path, noproxy, integer };
+    shape filled = shape::none;
+    probo_address address;
+    probo_authority authority;
+    probo_proxy_parts proxy;
+    probo_authority_and_path_parts with_path;
+    std::vector<probo_noproxy_entry> entries;
+    size_t entry_count = 0;
+    probo_integer integer;
+};
+
+// Checks a value and explains a rejection; with parts, the kind's parse
+// function also records the parts of an accepted value (kinds whose values
+// have none leave parts alone).
+using explainer = int (*)(const char *, const settings &, probo_explanation *, parts *);
 
 struct kind {
     const char *name;
     const char *options;  // shown in the help text
     explainer explain;
+    bool is_address;      // --canonical applies
 };
 
-int explain_int(const char *v, const settings &s, probo_explanation *why)
+int explain_int(const char *v, const settings &s, probo_explanation *why, parts *p)
 {
-    if (s.suffixes.empty())
-        return probo_explain_int(v, s.min.c_str(), s.max.c_str(), why);
-    return probo_explain_int_with_suffix(v, s.min.c_str(), s.max.c_str(), s.suffix_list.data(),
-                                         why);
+    const char *min = s.min.c_str(), *max = s.max.c_str();
+    probo_integer *integer = p ? &p->integer : nullptr;
+    int accepted = s.suffixes.empty()
+                       ? probo_parse_int(v, min, max, integer, why)
+                       : probo_parse_int_with_suffix(v, min, max, s.suffix_list.data(), integer, why);
+    if (accepted && p)
+        p->filled = parts::shape::integer;
+    return accepted;
+}
+
+int explain_noproxy(const char *v, const settings &, probo_explanation *why, parts *p)
+{
+    if (!p)
+        return probo_explain_noproxy(v, why);
+    // Most lists are short: a second pass only for a longer one.
+    p->entries.resize(64);
+    int accepted = probo_parse_noproxy(v, p->entries.data(), p->entries.size(), &p->entry_count, why);
+    if (accepted && p->entry_count > p->entries.size()) {
+        p->entries.resize(p->entry_count);
+        accepted = probo_parse_noproxy(v, p->entries.data(), p->entries.size(), &p->entry_count, why);
+    }
+    if (accepted)
+        p->filled = parts::shape::noproxy;
+    return accepted;
 }
 
 #define PROBO_CHECK_PLAIN(function) \
-    [](const char *v, const settings &, probo_explanation *why) { return int(function(v, why)); }
+    [](const char *v, const settings &, probo_explanation *why, parts *) { return int(function(v, why)); }
+#define PROBO_CHECK_PARTS(function, member, shape_name)                                  \
+    [](const char *v, const settings &, probo_explanation *why, parts *p) {              \
+        int accepted = function(v, p ? &p->member : nullptr, why);                       \
+        if (accepted && p)                                                               \
+            p->filled = parts::shape::shape_name;                                        \
+        return accepted;                                                                 \
+    }
+#define PROBO_CHECK_ADDRESS(function) PROBO_CHECK_PARTS(function, address, address), true
 
 const kind kinds[] = {
-    {"fqdn", "", PROBO_CHECK_PLAIN(probo_explain_fqdn)},
-    {"int", "--min=LO --max=HI [--suffix=S]...", explain_int},
-    {"user-name", "", PROBO_CHECK_PLAIN(probo_explain_user_name)},
-    {"ipv4", "", PROBO_CHECK_PLAIN(probo_explain_ipv4)},
-    {"ipv4-with-cidr", "", PROBO_CHECK_PLAIN(probo_explain_ipv4_with_cidr)},
-    {"ipv4-allow-cidr", "", PROBO_CHECK_PLAIN(probo_explain_ipv4_allow_cidr)},
-    {"ipv6", "", PROBO_CHECK_PLAIN(probo_explain_ipv6)},
-    {"ipv6-with-cidr", "", PROBO_CHECK_PLAIN(probo_explain_ipv6_with_cidr)},
-    {"ipv6-allow-cidr", "", PROBO_CHECK_PLAIN(probo_explain_ipv6_allow_cidr)},
+    {"fqdn", "", PROBO_CHECK_PLAIN(probo_explain_fqdn), false},
+    {"int", "--min=LO --max=HI [--suffix=S]...", explain_int, false},
+    {"user-name", "", PROBO_CHECK_PLAIN(probo_explain_user_name), false},
+    {"ipv4", "", PROBO_CHECK_ADDRESS(probo_parse_ipv4)},
+    {"ipv4-with-cidr", "", PROBO_CHECK_ADDRESS(probo_parse_ipv4_with_cidr)},
+    {"ipv4-allow-cidr", "", PROBO_CHECK_ADDRESS(probo_parse_ipv4_allow_cidr)},
+    {"ipv6", "", PROBO_CHECK_ADDRESS(probo_parse_ipv6)},
+    {"ipv6-with-cidr", "", PROBO_CHECK_ADDRESS(probo_parse_ipv6_with_cidr)},
+    {"ipv6-allow-cidr", "", PROBO_CHECK_ADDRESS(probo_parse_ipv6_allow_cidr)},
     {"uri-authority", "[--require-port]",
-     [](const char *v, const settings &s, probo_explanation *why) {
-         return probo_explain_uri_authority(v, s.require_port, why);
-     }},
-    {"uri-path-abempty", "", PROBO_CHECK_PLAIN(probo_explain_uri_path_abempty)},
-    {"path-abempty", "", PROBO_CHECK_PLAIN(probo_explain_path_abempty)},
-    {"authority-and-path", "", PROBO_CHECK_PLAIN(probo_explain_authority_and_path)},
-    {"proxy", "", PROBO_CHECK_PLAIN(probo_explain_proxy)},
-    {"noproxy", "", PROBO_CHECK_PLAIN(probo_explain_noproxy)},
+     [](const char *v, const settings &s, probo_explanation *why, parts *p) {
+         int accepted = probo_parse_uri_authority(v, s.require_port, p ? &p->authority : nullptr, why);
+         if (accepted && p)
+             p->filled = parts::shape::authority;
+         return accepted;
+     },
+     false},
+    {"uri-path-abempty", "", PROBO_CHECK_PLAIN(probo_explain_uri_path_abempty), false},
+    {"path-abempty", "", PROBO_CHECK_PLAIN(probo_explain_path_abempty), false},
+    {"authority-and-path", "",
+     PROBO_CHECK_PARTS(probo_parse_authority_and_path, with_path, authority_and_path), false},
+    {"proxy", "", PROBO_CHECK_PARTS(probo_parse_proxy, proxy, proxy), false},
+    {"noproxy", "", explain_noproxy, false},
 };
 
+#undef PROBO_CHECK_ADDRESS
+#undef PROBO_CHECK_PARTS
 #undef PROBO_CHECK_PLAIN
 
 std::string kind_list()
@@ -112,7 +172,10 @@ void help()
            "  --require-port      kind uri-authority: the port is mandatory\n"
            "  --format=FORMAT     'text' (default): a line on standard error for each\n"
            "                      rejected value; 'json': a JSON object on standard\n"
-           "                      output for every value\n"
+           "                      output for every value, with the parts of each\n"
+           "                      accepted one (a password by its place alone)\n"
+           "  --canonical         the address kinds: print the canonical text of each\n"
+           "                      accepted address on standard output, one a line\n"
            "  -q, --quiet         print nothing; the exit status tells\n"
            "  -h, --help          show this help\n"
            "  -V, --version       show the version\n"
@@ -169,8 +232,8 @@ bool is_option(const char *arg)
     return c == '-' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// Writes text as the contents of a JSON string.  The texts written are the
-// library's reason names and messages, never a checked value.
+// Writes text as a JSON string.  The texts written are the library's reason
+// names and messages and the parts of an accepted value, never a password.
 void json_string(const char *text)
 {
     putchar('"');
@@ -185,6 +248,208 @@ void json_string(const char *text)
     putchar('"');
 }
 
+// Whether bytes[0..size) is UTF-8 (RFC 3629: no overlong forms, no
+// surrogates, nothing above U+10FFFF).
+bool is_utf8(const unsigned char *p, size_t size)
+{
+    const unsigned char *const end = p + size;
+    while (p < end) {
+        const unsigned c = *p++;
+        if (c < 0x80)
+            continue;
+        size_t more;
+        unsigned low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            low = c == 0xE0 ? 0xA0 : low;
+            high = c == 0xED ? 0x9F : high;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            low = c == 0xF0 ? 0x90 : low;
+            high = c == 0xF4 ? 0x8F : high;
+        } else {
+            return false;
+        }
+        if (size_t(end - p) < more)
+            return false;
+        for (size_t i = 0; i < more; ++i, low = 0x80, high = 0xBF)
+            if (p[i] < low || p[i] > high)
+                return false;
+        p += more;
+    }
+    return true;
+}
+
+// Writes the bytes of a span of value as a JSON string, or null when they
+// are not UTF-8 (a name in a Latin-1 locale), which no JSON string holds.
+void json_text(const char *value, probo_span span)
+{
+    const std::string text(value + span.offset, span.length);
+    if (is_utf8(reinterpret_cast<const unsigned char *>(text.data()), text.size()))
+        json_string(text.c_str());
+    else
+        printf("null");
+}
+
+void json_span(probo_span span)
+{
+    printf("\"offset\":%zu,\"length\":%zu", span.offset, span.length);
+}
+
+// {"offset":..,"length":..,"text":..}
+void json_part(const char *value, probo_span span)
+{
+    putchar('{');
+    json_span(span);
+    printf(",\"text\":");
+    json_text(value, span);
+    putchar('}');
+}
+
+// The canonical text of an address (RFC 5952 for IPv6), its zone and prefix
+// length kept.
+std::string canonical_text(const probo_address &address)
+{
+    char buffer[80];
+    const int length = probo_format_address(&address, buffer, sizeof buffer);
+    return length < 0 ? std::string() : std::string(buffer, size_t(length));
+}
+
+void json_address(const char *value, const probo_address &a)
+{
+    probo_address bare = a;
+    bare.has_prefix = bare.has_zone = false;
+    bare.prefix_length = 0;
+    printf("{");
+    json_span(a.span);
+    printf(",\"family\":\"%s\",\"address\":", a.family == PROBO_ADDRESS_IPV4 ? "ipv4" : "ipv6");
+    json_string(canonical_text(bare).c_str());
+    printf(",\"prefix_length\":");
+    if (a.has_prefix)
+        printf("%u", a.prefix_length);
+    else
+        printf("null");
+    printf(",\"host_bits_set\":%s,\"zone\":", a.host_bits_set ? "true" : "false");
+    if (a.has_zone)
+        json_part(value, a.zone);
+    else
+        printf("null");
+    printf(",\"canonical\":");
+    json_string(canonical_text(a).c_str());
+    putchar('}');
+}
+
+// The parts of an authority; null for an empty one.  The password by its
+// span alone.
+void json_authority(const char *value, const probo_authority &a)
+{
+    if (!a.present) {
+        printf("null");
+        return;
+    }
+    printf("{\"user\":");
+    if (a.has_user)
+        json_part(value, a.user);
+    else
+        printf("null");
+    printf(",\"password\":");
+    if (a.has_password) {
+        putchar('{');
+        json_span(a.password);
+        putchar('}');
+    } else {
+        printf("null");
+    }
+    static const char *const host_kinds[] = {"none", "name", "ipv4", "ipv6"};
+    printf(",\"host\":{");
+    json_span(a.host);
+    printf(",\"kind\":\"%s\",\"text\":", host_kinds[a.host_kind <= PROBO_HOST_IPV6 ? a.host_kind : 0]);
+    json_text(value, a.host);
+    printf(",\"address\":");
+    if (a.host_kind == PROBO_HOST_IPV4 || a.host_kind == PROBO_HOST_IPV6)
+        json_address(value, a.address);
+    else
+        printf("null");
+    printf("},\"port\":");
+    if (a.has_port) {
+        putchar('{');
+        json_span(a.port);
+        printf(",\"number\":%u}", a.port_number);
+    } else {
+        printf("null");
+    }
+    putchar('}');
+}
+
+void json_parts(const char *value, const parts &p)
+{
+    static const char *const schemes[] = {"none", "http", "https", "socks4", "socks5"};
+    static const char *const entry_kinds[] = {"none", "name", "domain", "ipv4", "ipv6"};
+    switch (p.filled) {
+    case parts::shape::none:
+        printf("null");
+        return;
+    case parts::shape::address:
+        json_address(value, p.address);
+        return;
+    case parts::shape::authority:
+        json_authority(value, p.authority);
+        return;
+    case parts::shape::proxy:
+        if (!p.proxy.present) {
+            printf("null");
+            return;
+        }
+        printf("{\"scheme\":{");
+        json_span(p.proxy.scheme_span);
+        printf(",\"name\":\"%s\"},\"authority\":",
+               schemes[p.proxy.scheme <= PROBO_SCHEME_SOCKS5 ? p.proxy.scheme : 0]);
+        json_authority(value, p.proxy.authority);
+        putchar('}');
+        return;
+    case parts::shape::authority_and_path:
+        printf("{\"authority\":");
+        json_authority(value, p.with_path.authority);
+        printf(",\"path\":");
+        json_part(value, p.with_path.path);
+        putchar('}');
+        return;
+    case parts::shape::noproxy:
+        printf("{\"entries\":[");
+        for (size_t i = 0; i < p.entry_count; ++i) {
+            const probo_noproxy_entry &e = p.entries[i];
+            printf("%s{", i ? "," : "");
+            json_span(e.span);
+            printf(",\"kind\":\"%s\",\"text\":", entry_kinds[e.kind <= PROBO_NOPROXY_IPV6 ? e.kind : 0]);
+            json_text(value, e.span);
+            printf(",\"address\":");
+            if (e.kind == PROBO_NOPROXY_IPV4 || e.kind == PROBO_NOPROXY_IPV6)
+                json_address(value, e.address);
+            else
+                printf("null");
+            putchar('}');
+        }
+        printf("]}");
+        return;
+    case parts::shape::integer:
+        printf("{\"negative\":%s,\"digits\":", p.integer.negative ? "true" : "false");
+        json_part(value, p.integer.digits);
+        printf(",\"suffix\":{");
+        json_span(p.integer.suffix);
+        printf(",\"text\":");
+        json_text(value, p.integer.suffix);
+        printf(",\"index\":");
+        if (p.integer.suffix_index == PROBO_NO_SUFFIX)
+            printf("null");
+        else
+            printf("%zu", p.integer.suffix_index);
+        printf("}}");
+        return;
+    }
+}
+
 // Where a value came from: the N-th value argument, or line L of standard
 // input read for the N-th value argument '-'.
 struct place {
@@ -192,7 +457,8 @@ struct place {
     unsigned long line;  // 0 for a value given as an argument
 };
 
-void report(const settings &s, const place &where, int accepted, const probo_explanation &why)
+void report(const settings &s, const place &where, const char *value, int accepted,
+            const probo_explanation &why, const parts &p)
 {
     if (s.quiet)
         return;
@@ -203,7 +469,9 @@ void report(const settings &s, const place &where, int accepted, const probo_exp
         if (where.line != 0)
             printf("\"line\":%lu,", where.line);
         if (accepted) {
-            printf("\"accepted\":true,\"offset\":null,\"reason\":null,\"message\":null}\n");
+            printf("\"accepted\":true,\"offset\":null,\"reason\":null,\"message\":null,\"parts\":");
+            json_parts(value, p);
+            printf("}\n");
             return;
         }
         printf("\"accepted\":false,\"offset\":%zu,\"reason\":", why.offset);
@@ -216,11 +484,14 @@ void report(const settings &s, const place &where, int accepted, const probo_exp
             json_string(message);
         else
             printf("null");
-        printf("}\n");
+        printf(",\"parts\":null}\n");
         return;
     }
-    if (accepted)
+    if (accepted) {
+        if (s.canonical && p.filled == parts::shape::address)
+            printf("%s\n", canonical_text(p.address).c_str());
         return;
+    }
     if (where.line != 0)
         fprintf(stderr, "%s: line %lu: rejected at byte %zu: ", program, where.line, why.offset + 1);
     else
@@ -235,16 +506,19 @@ void report(const settings &s, const place &where, int accepted, const probo_exp
 // Checks one value; size is its length, which differs from strlen when a
 // line of standard input holds a NUL byte.  A NUL is where such a line stops
 // being a value, unless the text before it already went wrong.
-bool check(const kind &k, const settings &s, const place &where, const char *value, size_t size)
+bool check(const kind &k, const settings &s, parts &p, const place &where, const char *value,
+           size_t size)
 {
     probo_explanation why = {0, PROBO_REASON_NONE};
-    int accepted = k.explain(value, s, &why);
+    const bool want_parts = !s.quiet && (s.format == output::json || s.canonical);
+    p.filled = parts::shape::none;
+    int accepted = k.explain(value, s, &why, want_parts ? &p : nullptr);
     const size_t length = strlen(value);
     if (length < size && (accepted || why.offset >= length)) {
         accepted = 0;
         why = {length, PROBO_REASON_NUL_CHARACTER};
     }
-    report(s, where, accepted, why);
+    report(s, where, value, accepted, why, p);
     return accepted != 0;
 }
 
@@ -252,13 +526,14 @@ bool check(const kind &k, const settings &s, const place &where, const char *val
 
 int main(int argc, char **argv)
 {
-    enum { opt_min = 256, opt_max, opt_suffix, opt_require_port, opt_format };
+    enum { opt_min = 256, opt_max, opt_suffix, opt_require_port, opt_format, opt_canonical };
     static const option long_options[] = {
         {"min", required_argument, nullptr, opt_min},
         {"max", required_argument, nullptr, opt_max},
         {"suffix", required_argument, nullptr, opt_suffix},
         {"require-port", no_argument, nullptr, opt_require_port},
         {"format", required_argument, nullptr, opt_format},
+        {"canonical", no_argument, nullptr, opt_canonical},
         {"quiet", no_argument, nullptr, 'q'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'},
@@ -303,6 +578,9 @@ int main(int argc, char **argv)
             break;
         case opt_require_port:
             s.require_port = true;
+            break;
+        case opt_canonical:
+            s.canonical = true;
             break;
         case opt_min:
             s.min = optarg;
@@ -351,6 +629,10 @@ int main(int argc, char **argv)
         return usage_error("--min, --max and --suffix are only for kind int");
     if (strcmp(k->name, "uri-authority") != 0 && s.require_port)
         return usage_error("--require-port is only for kind uri-authority");
+    if (s.canonical && !k->is_address)
+        return usage_error("--canonical is only for the address kinds (ipv4, ipv6 and their cidr forms)");
+    if (s.canonical && s.format == output::json)
+        return usage_error("--canonical and --format=json do not go together (the JSON holds the canonical text)");
     if (operands.size() < 2)
         return usage_error("no values given");
     for (const auto &suffix : s.suffixes)
@@ -358,6 +640,7 @@ int main(int argc, char **argv)
     s.suffix_list.push_back(nullptr);
 
     int status = exit_accepted;
+    parts p;
     bool stdin_read = false;
     char *line = nullptr;
     size_t capacity = 0;
@@ -365,7 +648,7 @@ int main(int argc, char **argv)
         const char *const value = argv[operands[n]];
         const place where = {static_cast<unsigned long>(n), 0};
         if (strcmp(value, "-") != 0) {
-            if (!check(*k, s, where, value, strlen(value)))
+            if (!check(*k, s, p, where, value, strlen(value)))
                 status = exit_rejected;
             continue;
         }
@@ -378,7 +661,7 @@ int main(int argc, char **argv)
             size_t size = static_cast<size_t>(got);
             if (size > 0 && line[size - 1] == '\n')
                 line[--size] = '\0';
-            if (!check(*k, s, {where.position, ++number}, line, size))
+            if (!check(*k, s, p, {where.position, ++number}, line, size))
                 status = exit_rejected;
         }
         if (ferror(stdin)) {
