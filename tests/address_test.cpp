@@ -352,8 +352,9 @@ TEST(IPv6, GroupsAndDoubleColon)
 // A byte at or above 0x80 (negative where plain char is signed) where an
 // address could end: after a group too few, after "::", after eight groups,
 // after a dotted-quad tail, and at the end of the longest addresses the
-// blocks read.  Each is a byte not allowed at its own offset, never too few
-// groups, whichever way the locale classifies it and whatever may follow.
+// blocks read, at every place against a block.  Each is a byte not allowed
+// at its own offset, never too few groups, whichever way the locale
+// classifies it and whatever may follow.
 void expect_high_bytes_after_the_address()
 {
     std::vector<text_case> rows;
@@ -366,9 +367,12 @@ void expect_high_bytes_after_the_address()
         rows.push_back({std::string(high), 0, "group-missing", 0});
         rows.push_back({std::string("1:") + high, 0, "group-missing", 2});
     }
-    expect_all(ipv6_none, "probo_ipv6", rows);
-    expect_all(ipv6_with, "probo_ipv6_with_cidr", rows);
-    expect_all(ipv6_allow, "probo_ipv6_allow_cidr", rows);
+    every_alignment at;
+    for (const auto &row : rows) {
+        at.expect(ipv6_none, "probo_ipv6", row);
+        at.expect(ipv6_with, "probo_ipv6_with_cidr", row);
+        at.expect(ipv6_allow, "probo_ipv6_allow_cidr", row);
+    }
 }
 
 TEST(IPv6, HighByteAfterTheAddress)

@@ -72,12 +72,14 @@ std::vector<text_case> host_names_at_block_edges()
     };
     const std::string labels_of_nine = [] {
         std::string s;
-        while (s.size() < 300)
+        while (s.size() < 400)
             s += "aaaaaaaaa.";
         return s;
     }();
+    // past 320 bytes a fault lies beyond the fifth chunk of 64, which the
+    // rules never read: from the limit on, the limit explains
     for (size_t length : {15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 127, 128, 129, 191, 192, 193, 254,
-                          255, 256, 257, 300}) {
+                          255, 256, 257, 300, 319, 320, 321, 335, 336, 337, 385}) {
         std::string name = labels_of_nine.substr(0, length);
         if (name.back() == '.')
             name.back() = 'a';
