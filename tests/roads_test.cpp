@@ -542,9 +542,10 @@ TEST_P(Roads, EveryByteInEveryPlaceOfGoodTexts)
     for (size_t k = 0; k < checkers().size(); ++k)
         for (const std::string &good : checkers()[k].templates) {
             const bool longer = good.size() > 400, longest = good.size() > 1000;
+            const size_t head = longest && quick() ? 4 : 16, tail = longest && quick() ? 8 : 80;
             for (size_t at = 0; at <= good.size(); ++at) {
-                if (longer && at == 16)
-                    at = longest ? good.size() - 80 : 240;
+                if (longer && at == head)
+                    at = longest ? good.size() - tail : 240;
                 if (longer && !longest && at == 340)
                     at = good.size() - 80;
                 roads.compare(k, good.substr(0, at), at % 64);
