@@ -146,148 +146,10 @@ int check_ipv4_bytes(Report &r, const char *text, cidr_mode mode, unsigned max_p
 
 // ---- The block road -----------------------------------------------------------
 //
-// The text's first bytes as 16-byte vectors, byte i of vector k holding
-// text[16 * k + i]: read as aligned blocks, from the one that holds text[0],
-// and joined in registers.  A block after the one that holds the NUL is not
-// read: the block before is read again in its place, so the bytes past the
-// NUL are noise, which the judges never let decide.  The choice is a
-// branch, not arithmetic on the address: predicted, it lets the processor
-// start on the next block before the test of the one before is done, which
-// measured faster on cold input than waiting for that test.  Blocks
-// are read whole at multiples of 16, so a read never reaches past the page
-// of the NUL (as with glibc's strlen); the bytes before the text and after
-// its NUL are read but play no part.  That is why this one reader is exempt
-// from AddressSanitizer and ThreadSanitizer's memory checks
-// (PROBO_BLOCK_READER), which would see those bytes as outside the text.
-
-// A reader is inlined into its checker, except where a sanitizer is on:
-// there the compilers keep an exempt function apart from the checked ones.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PROBO_READER_INLINE
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define PROBO_READER_INLINE
-#endif
-#endif
-#ifndef PROBO_READER_INLINE
-#define PROBO_READER_INLINE __attribute__((always_inline))
-#endif
-
-#if defined(__x86_64__)
-using vec = __m128i;
-
-// Bytes skip to 15 of a, then bytes 0 to skip - 1 of b: the two blocks as
-// one 32-byte number moved down by skip bytes.  SSE2 moves whole vectors
-// only by constant counts, but its 64-bit lanes by any count (and a count
-// of 64 clears a lane).
-inline __m128i join(__m128i a, __m128i b, unsigned skip)
-{
-    const __m128i middle = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(a), _mm_castsi128_pd(b), 1));
-    const __m128i upper = _mm_set1_epi64x(-static_cast<long long>(skip >= 8));
-    const __m128i low = _mm_or_si128(_mm_andnot_si128(upper, a), _mm_and_si128(upper, middle));
-    // The three 64-bit lanes from lane skip / 8 of the two blocks.
-    const __m128i high = _mm_or_si128(_mm_andnot_si128(upper, middle), _mm_and_si128(upper, b));
-    const int bits = static_cast<int>(skip & 7) * 8;
-    return _mm_or_si128(_mm_srl_epi64(low, _mm_cvtsi32_si128(bits)),
-                        _mm_sll_epi64(high, _mm_cvtsi32_si128(64 - bits)));
-}
-
-template <unsigned N>
-PROBO_BLOCK_READER inline void read_text(const char *text, vec (&out)[N])
-{
-    const uintptr_t at = reinterpret_cast<uintptr_t>(text);
-    const char *block = reinterpret_cast<const char *>(at & ~uintptr_t{15});
-    const unsigned skip = static_cast<unsigned>(at & 15);
-    __m128i a = _mm_load_si128(reinterpret_cast<const __m128i *>(block));
-    bool more = (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_setzero_si128()))) >> skip) == 0;
-    for (unsigned k = 0; k < N; ++k) {
-        block = more ? block + 16 : block;
-        const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i *>(block));
-        more = more && _mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_setzero_si128())) == 0;
-        out[k] = join(a, b, skip);
-        a = b;
-    }
-}
-
-inline uint32_t bits_of(vec set) { return static_cast<unsigned>(_mm_movemask_epi8(set)); }
-inline vec is(vec v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
-// Bytes at or above 0x80 are negative as signed bytes: above no digit.
-inline vec above(vec v, char c) { return _mm_cmpgt_epi8(v, _mm_set1_epi8(c)); }
-// Moved by 0x80 - '0', the digits are the ten lowest signed bytes.
-inline vec is_digit(vec v)
-{
-    return _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - '0'))),
-                          _mm_set1_epi8(static_cast<char>(0x80 + 10)));
-}
-// 'a' to 'f' the same way.
-inline vec is_hex_letter(vec v)
-{
-    return _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - 'a'))),
-                          _mm_set1_epi8(static_cast<char>(0x80 + 6)));
-}
-inline vec both(vec a, vec b) { return _mm_and_si128(a, b); }
-inline vec either(vec a, vec b) { return _mm_or_si128(a, b); }
-inline vec both_not(vec a, vec b) { return _mm_andnot_si128(a, b); }  // b and not a
-inline vec splat(uint8_t c) { return _mm_set1_epi8(static_cast<char>(c)); }
-inline vec first_place(uint8_t c) { return _mm_cvtsi32_si128(c); }  // c in byte 0, else 0
-inline void store(uint8_t (&to)[16], vec v) { _mm_store_si128(reinterpret_cast<__m128i *>(to), v); }
-// The byte after each byte, and the one after that; the one before.
-inline vec next1(vec v) { return _mm_srli_si128(v, 1); }
-inline vec next2(vec v) { return _mm_srli_si128(v, 2); }
-inline vec before1(vec v) { return _mm_slli_si128(v, 1); }
-#else
-using vec = uint8x16_t;
-
-constexpr uint8_t places[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-
-template <unsigned N>
-PROBO_BLOCK_READER inline void read_text(const char *text, vec (&out)[N])
-{
-    const uintptr_t at = reinterpret_cast<uintptr_t>(text);
-    const uint8_t *block = reinterpret_cast<const uint8_t *>(at & ~uintptr_t{15});
-    const unsigned skip = static_cast<unsigned>(at & 15);
-    const uint8x16_t place = vld1q_u8(places);
-    uint8x16x2_t pair;
-    pair.val[1] = vld1q_u8(block);
-    // Whether the text goes on past the block: no NUL at or after skip.
-    uintptr_t more =
-        vmaxvq_u8(vandq_u8(vceqzq_u8(pair.val[1]), vcgeq_u8(place, vdupq_n_u8(static_cast<uint8_t>(skip))))) == 0;
-    const uint8x16_t from = vaddq_u8(place, vdupq_n_u8(static_cast<uint8_t>(skip)));
-    for (unsigned k = 0; k < N; ++k) {
-        pair.val[0] = pair.val[1];
-        block += 16 * more;
-        pair.val[1] = vld1q_u8(block);
-        more &= vmaxvq_u8(vceqzq_u8(pair.val[1])) == 0;
-        out[k] = vqtbl2q_u8(pair, from);
-    }
-}
-
-// A byte mask as 16 bits: each byte keeps the bit of its place and the
-// halves are summed.
-constexpr uint8_t bit_of_place[16] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-inline uint32_t bits_of(vec set)
-{
-    const uint8x16_t m = vandq_u8(set, vld1q_u8(bit_of_place));
-    return uint32_t{vaddv_u8(vget_low_u8(m))} | uint32_t{vaddv_u8(vget_high_u8(m))} << 8;
-}
-inline vec is(vec v, char c) { return vceqq_u8(v, vdupq_n_u8(static_cast<uint8_t>(c))); }
-// Compared as signed bytes, as on x86_64: bytes at or above 0x80 are above nothing.
-inline vec above(vec v, char c)
-{
-    return vcgtq_s8(vreinterpretq_s8_u8(v), vdupq_n_s8(static_cast<int8_t>(c)));
-}
-inline vec is_digit(vec v) { return vcltq_u8(vsubq_u8(v, vdupq_n_u8('0')), vdupq_n_u8(10)); }
-inline vec is_hex_letter(vec v) { return vcltq_u8(vsubq_u8(v, vdupq_n_u8('a')), vdupq_n_u8(6)); }
-inline vec both(vec a, vec b) { return vandq_u8(a, b); }
-inline vec either(vec a, vec b) { return vorrq_u8(a, b); }
-inline vec both_not(vec a, vec b) { return vbicq_u8(b, a); }  // b and not a
-inline vec splat(uint8_t c) { return vdupq_n_u8(c); }
-inline vec first_place(uint8_t c) { return vsetq_lane_u8(c, vdupq_n_u8(0), 0); }
-inline void store(uint8_t (&to)[16], vec v) { vst1q_u8(to, v); }
-inline vec next1(vec v) { return vextq_u8(v, vdupq_n_u8(0), 1); }
-inline vec next2(vec v) { return vextq_u8(v, vdupq_n_u8(0), 2); }
-inline vec before1(vec v) { return vextq_u8(vdupq_n_u8(0), v, 15); }
-#endif
+// The text's first bytes as vectors of 16 (src/blocks.h): read as aligned
+// blocks, from the one that holds text[0], no block after the one that holds
+// the NUL, and judged as masks of their classes, bit i for text[i].
+using namespace probo::blocks;
 
 // Why a dotted quad is refused, by what stands where the byte road stopped:
 // the kind of byte there, what stands before it (a digit, a '.', or nothing
@@ -347,14 +209,13 @@ inline uint32_t all_if(bool b) { return 0u - static_cast<uint32_t>(b); }
 template <class Report>
 __attribute__((always_inline)) inline int check_ipv4_blocks(Report &r, const char *text, cidr_mode mode, unsigned max_prefix)
 {
-    vec v[1];
-    read_text(text, v);
+    const vec v = text_block(text);
     // The NUL's place, or 16; nothing from it on counts.
-    const uint32_t nul = bits_of(is(v[0], '\0'));
+    const uint32_t nul = bits_of(is(v, '\0'));
     const unsigned end = lowest(nul | 1u << 16);
     const uint32_t in_text = (1u << end) - 1;
-    const uint32_t digit = bits_of(is_digit(v[0])) & in_text;
-    const uint32_t dot = bits_of(is(v[0], '.')) & in_text;
+    const uint32_t digit = bits_of(is_digit(v)) & in_text;
+    const uint32_t dot = bits_of(is(v, '.')) & in_text;
     // The address ends at its first byte that is neither a digit nor a '.'.
     const unsigned stop = lowest(~(digit | dot));
     const uint32_t upto_stop = (2u << stop) - 1;
@@ -364,14 +225,14 @@ __attribute__((always_inline)) inline int check_ipv4_blocks(Report &r, const cha
     const uint32_t third_on = (dots & (dots - 1)) & ((dots & (dots - 1)) - 1);
     const uint32_t fourth_on = third_on & (third_on - 1);
     // Three digits from each place that make more than 255.
-    const vec next = next1(v[0]);
-    const uint32_t big = bits_of(either(above(v[0], '2'),
-                                        both(is(v[0], '2'), either(above(next, '5'), both(is(next, '5'), above(next2(v[0]), '5'))))));
+    const vec next = next1(v);
+    const uint32_t big = bits_of(either(above(v, '2'),
+                                        both(is(v, '2'), either(above(next, '5'), both(is(next, '5'), above(next2(v), '5'))))));
     const uint32_t three = starts & (digit >> 1) & (digit >> 2);
 
     // No digit where an octet should start: at the start, after a '.'.
     const uint32_t missing = ~digit & (1u | dot << 1) & upto_stop;
-    const uint32_t leading_zero = (bits_of(is(v[0], '0')) & starts & (digit >> 1)) << 1;
+    const uint32_t leading_zero = (bits_of(is(v, '0')) & starts & (digit >> 1)) << 1;
     const uint32_t too_large = ((three & big) << 2) | ((three & (digit >> 3)) << 3);
     // A run of digits ends at the stop before three dots were read.
     const uint32_t too_few = (digit << 1) & (1u << stop) & all_if(third_on == 0);
@@ -384,10 +245,10 @@ __attribute__((always_inline)) inline int check_ipv4_blocks(Report &r, const cha
     // Why: looked up by what stands at each place (ipv4_reason), put
     // together for every place at once with vector operations.  Bytes past
     // the NUL are noise, but the first fault is at or before the NUL.
-    const vec digits = is_digit(v[0]), periods = is(v[0], '.');
+    const vec digits = is_digit(v), periods = is(v, '.');
     const vec code = either(
         either(either(both(digits, splat(IPV4_DIGIT)), both(periods, splat(IPV4_DOT))),
-               either(both(is(v[0], '\0'), splat(IPV4_NUL)), both(is(v[0], '/'), splat(IPV4_SLASH)))),
+               either(both(is(v, '\0'), splat(IPV4_NUL)), both(is(v, '/'), splat(IPV4_SLASH)))),
         either(either(both(before1(periods), splat(IPV4_AFTER_DOT)), first_place(IPV4_AT_START)),
                both(before1(both_not(before1(digits), digits)), splat(IPV4_AFTER_RUN_START))));
     alignas(16) uint8_t codes[16];
@@ -541,44 +402,26 @@ int check_ipv6_rest(Report &r, const char *text, const char *p, cidr_mode mode)
 }
 
 #ifdef PROBO_ADDRESS_BLOCKS
-inline vec is_hex(vec v)
-{
-    // Folding the case bit maps 'A'..'F' onto 'a'..'f' and nothing else there.
-    return either(is_digit(v), is_hex_letter(either(v, splat(0x20))));
-}
-
 // The hexadecimal digits and colons of the text's first 48 bytes and more,
 // bit i for text[i], from the four aligned blocks that hold text[0] and
-// those after it, read as read_text reads them (and exempt for the same
-// reason): a block after the one that holds the NUL is not read, the block
-// before is read again in its place.
+// those after it: a block after the one that holds the NUL is not read, the
+// block before is read again in its place, as text_block does.
 struct hex_masks {
     uint64_t hex, colon;
 };
 
-#if defined(__x86_64__)
-PROBO_BLOCK_READER inline vec load_block(const char *block)
-{
-    return _mm_load_si128(reinterpret_cast<const __m128i *>(block));
-}
-#else
-PROBO_BLOCK_READER inline vec load_block(const char *block)
-{
-    return vld1q_u8(reinterpret_cast<const uint8_t *>(block));
-}
-#endif
-
 // Block k's masks into m; answers its NULs.
-PROBO_BLOCK_READER inline uint64_t add_block(const char *block, unsigned k, hex_masks &m)
+inline uint64_t add_block(const char *block, unsigned k, hex_masks &m)
 {
-    const vec b = load_block(block);
+    vec b;
+    read_block(block, b);
     const uint64_t hex = bits_of(is_hex(b)), colon = bits_of(is(b, ':'));
     m.hex |= hex << (16 * k);
     m.colon |= colon << (16 * k);
     return bits_of(is(b, '\0'));
 }
 
-PROBO_BLOCK_READER PROBO_READER_INLINE inline hex_masks read_hex_masks(const char *text)
+__attribute__((always_inline)) inline hex_masks read_hex_masks(const char *text)
 {
     const uintptr_t at = reinterpret_cast<uintptr_t>(text);
     const char *block = reinterpret_cast<const char *>(at & ~uintptr_t{15});

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: MIT
-// Long texts in blocks: the bulk of a long path judged 16 to 64 bytes at a time
-// with vector instructions, where the processor has them.
+// The fast roads' vectors: the one reader of aligned blocks of a caller's
+// text, a small vector type with the operations the roads build their byte
+// classes from, and the roads of long paths, host names and user names
+// (the addresses' and the authority's are in their own files, on the same
+// vectors).
 //
-// A road carries a text from a given byte as far as its bytes are
-// certainly good path bytes: plain bytes and complete escapes.  It stops
-// short of the first byte that is wrong, or of the NUL, within two bytes of
-// it; the caller's rules read on from there and give the verdict and its
-// reason.  The roads judge by the ASCII classes: the caller takes one only
-// when the thread's locale classifies ASCII as the C locale does.
+// A road carries a text as far as its bytes are certainly good, or judges
+// them all from masks at once; each gives the answer, reason and offset of
+// the byte road beside it.  The roads judge by the ASCII classes: the caller
+// takes one only when the thread's locale classifies ASCII as the C locale
+// does.
 //
-//   x86_64    SSE2, every such processor; AVX2, chosen once when the
-//             library is loaded (glibc's IFUNC) where the processor has it
+//   x86_64    SSE2, every such processor; for long paths, SSSE3 or AVX2,
+//             chosen once when the library is loaded (glibc's IFUNC) where
+//             the processor has it
 //   AArch64   NEON
 //   others    none: the rules read every byte
 //
@@ -34,20 +37,35 @@
 #endif
 
 // PROBO_BLOCK_ROAD: whether the checkers take the block roads.  The
-// vector code itself is there on every processor that has it, for the
-// tests of the roads themselves.
+// vector code itself (PROBO_VECTORS) is there on every processor that has
+// it, for the tests of the roads themselves.
 #if defined(__x86_64__)
 #include <immintrin.h>
+#define PROBO_VECTORS 1
 #define PROBO_BLOCK_ROAD PROBO_BLOCK_ROADS
 #elif defined(__aarch64__)
 #include <arm_neon.h>
+#define PROBO_VECTORS 1
 #define PROBO_BLOCK_ROAD PROBO_BLOCK_ROADS
 #else
+#define PROBO_VECTORS 0
 #define PROBO_BLOCK_ROAD 0
 #endif
 
-// The block reader: see good_run.
+// The block reader, read_block below, and how it is inlined: into every
+// road, except where a sanitizer is on, where the compilers keep an exempt
+// function apart from the checked ones.
 #define PROBO_BLOCK_READER __attribute__((no_sanitize("address", "thread")))
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PROBO_READER_INLINE
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PROBO_READER_INLINE
+#endif
+#endif
+#ifndef PROBO_READER_INLINE
+#define PROBO_READER_INLINE __attribute__((always_inline))
+#endif
 
 namespace probo {
 inline namespace PROBO_BUILD {
@@ -84,6 +102,139 @@ inline unsigned highest64(uint64_t bits)
 }
 
 namespace blocks {
+
+// ---- The block reader --------------------------------------------------------
+// Every vector of a caller's text is read here: a block of 16 or 32 bytes,
+// whole, at an address that is a multiple of its size, and only a block that
+// holds a byte of the text at or before its NUL (no road reads a block after
+// the one that holds the NUL).  A block so placed never crosses into the next
+// page, so a read never reaches past the page of the NUL, as with glibc's
+// strlen; the bytes of the block before the text and after its NUL are read
+// but play no part.  That is why this one function is exempt from
+// AddressSanitizer and from ThreadSanitizer's memory checks
+// (PROBO_BLOCK_READER), which would see those bytes as outside the text.
+// The block comes back through a reference: a 32-byte vector returned from
+// code built without AVX would change the ABI.
+template <class Block>
+PROBO_BLOCK_READER PROBO_READER_INLINE inline void read_block(const char *at, Block &out)
+{
+    out = *reinterpret_cast<const Block *>(__builtin_assume_aligned(at, sizeof(Block)));
+}
+
+#if PROBO_VECTORS
+// ---- Vectors of 16 bytes -----------------------------------------------------
+// The few operations the roads build their classes from, the same on SSE2
+// and NEON.  A set is a vector whose bytes are all ones (in the set) or all
+// zeros; bits_of turns it into a mask, bit i for byte i.
+#if defined(__x86_64__)
+using vec = __m128i;
+
+inline uint32_t bits_of(vec set) { return static_cast<unsigned>(_mm_movemask_epi8(set)); }
+// Whether a set has a byte at all.
+inline bool any(vec set) { return _mm_movemask_epi8(set) != 0; }
+// The bytes at or above 0x80, as bits: their own top bits.
+inline uint32_t high_bits(vec v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
+inline vec splat(uint8_t c) { return _mm_set1_epi8(static_cast<char>(c)); }
+inline vec is(vec v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+// The bytes from first to first + count - 1: moved by 0x80 - first, they are
+// the count lowest signed bytes.
+inline vec within(vec v, uint8_t first, uint8_t count)
+{
+    return _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - first))),
+                          _mm_set1_epi8(static_cast<char>(count - 0x80)));
+}
+// Compared as signed bytes: bytes at or above 0x80 are above no ASCII byte,
+// and below every one.
+inline vec above(vec v, char c) { return _mm_cmpgt_epi8(v, _mm_set1_epi8(c)); }
+inline vec below(vec v, char c) { return _mm_cmplt_epi8(v, _mm_set1_epi8(c)); }
+inline vec both(vec a, vec b) { return _mm_and_si128(a, b); }
+inline vec either(vec a, vec b) { return _mm_or_si128(a, b); }
+inline vec both_not(vec a, vec b) { return _mm_andnot_si128(a, b); }  // b and not a
+inline vec first_place(uint8_t c) { return _mm_cvtsi32_si128(c); }    // c in byte 0, else 0
+inline void store(uint8_t (&to)[16], vec v) { _mm_store_si128(reinterpret_cast<__m128i *>(to), v); }
+// The byte after each byte, and the one after that; the one before.
+inline vec next1(vec v) { return _mm_srli_si128(v, 1); }
+inline vec next2(vec v) { return _mm_srli_si128(v, 2); }
+inline vec before1(vec v) { return _mm_slli_si128(v, 1); }
+// Bytes skip to 15 of a, then bytes 0 to skip - 1 of b: the two blocks as
+// one 32-byte number moved down by skip bytes.  SSE2 moves whole vectors
+// only by constant counts, but its 64-bit lanes by any count (and a count
+// of 64 clears a lane).
+inline vec joined(vec a, vec b, unsigned skip)
+{
+    const __m128i middle = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(a), _mm_castsi128_pd(b), 1));
+    const __m128i upper = _mm_set1_epi64x(-static_cast<long long>(skip >= 8));
+    const __m128i low = _mm_or_si128(_mm_andnot_si128(upper, a), _mm_and_si128(upper, middle));
+    // The three 64-bit lanes from lane skip / 8 of the two blocks.
+    const __m128i high = _mm_or_si128(_mm_andnot_si128(upper, middle), _mm_and_si128(upper, b));
+    const int bits = static_cast<int>(skip & 7) * 8;
+    return _mm_or_si128(_mm_srl_epi64(low, _mm_cvtsi32_si128(bits)), _mm_sll_epi64(high, _mm_cvtsi32_si128(64 - bits)));
+}
+// 16 bytes that are all the caller's, at any address.
+inline vec load_any(const char *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+inline void store_any(char *p, vec v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
+#else
+using vec = uint8x16_t;
+
+// Each byte keeps the bit of its place, and each half is summed.
+inline uint32_t bits_of(vec set)
+{
+    static const uint8_t bit_of_place[16] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    const uint8x16_t m = vandq_u8(set, vld1q_u8(bit_of_place));
+    return uint32_t{vaddv_u8(vget_low_u8(m))} | uint32_t{vaddv_u8(vget_high_u8(m))} << 8;
+}
+inline bool any(vec set) { return vmaxvq_u8(set) != 0; }
+inline uint32_t high_bits(vec v) { return bits_of(vtstq_u8(v, vdupq_n_u8(0x80))); }
+inline vec splat(uint8_t c) { return vdupq_n_u8(c); }
+inline vec is(vec v, char c) { return vceqq_u8(v, vdupq_n_u8(static_cast<uint8_t>(c))); }
+inline vec within(vec v, uint8_t first, uint8_t count) { return vcltq_u8(vsubq_u8(v, vdupq_n_u8(first)), vdupq_n_u8(count)); }
+// Compared as signed bytes, as on x86_64.
+inline vec above(vec v, char c) { return vcgtq_s8(vreinterpretq_s8_u8(v), vdupq_n_s8(static_cast<int8_t>(c))); }
+inline vec below(vec v, char c) { return vcltq_s8(vreinterpretq_s8_u8(v), vdupq_n_s8(static_cast<int8_t>(c))); }
+inline vec both(vec a, vec b) { return vandq_u8(a, b); }
+inline vec either(vec a, vec b) { return vorrq_u8(a, b); }
+inline vec both_not(vec a, vec b) { return vbicq_u8(b, a); }  // b and not a
+inline vec first_place(uint8_t c) { return vsetq_lane_u8(c, vdupq_n_u8(0), 0); }
+inline void store(uint8_t (&to)[16], vec v) { vst1q_u8(to, v); }
+inline vec next1(vec v) { return vextq_u8(v, vdupq_n_u8(0), 1); }
+inline vec next2(vec v) { return vextq_u8(v, vdupq_n_u8(0), 2); }
+inline vec before1(vec v) { return vextq_u8(vdupq_n_u8(0), v, 15); }
+// A table lookup of the pair by the places skip to skip + 15.
+inline vec joined(vec a, vec b, unsigned skip)
+{
+    static const uint8_t places[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    uint8x16x2_t pair;
+    pair.val[0] = a;
+    pair.val[1] = b;
+    return vqtbl2q_u8(pair, vaddq_u8(vld1q_u8(places), vdupq_n_u8(static_cast<uint8_t>(skip))));
+}
+inline vec load_any(const char *p) { return vld1q_u8(reinterpret_cast<const uint8_t *>(p)); }
+inline void store_any(char *p, vec v) { vst1q_u8(reinterpret_cast<uint8_t *>(p), v); }
+#endif
+
+// The case bit folded: 'A'..'Z' onto 'a'..'z', and no other byte there.
+inline vec folded(vec v) { return either(v, splat(0x20)); }
+inline vec is_digit(vec v) { return within(v, '0', 10); }
+inline vec is_hex(vec v) { return either(is_digit(v), within(folded(v), 'a', 6)); }
+
+// The 16 bytes from text on, read as two aligned blocks: the one that holds
+// text[0] and the next, or, when the first holds the NUL, the first again,
+// so that a block after the one that holds the NUL is not read and the
+// bytes past the NUL are noise, which the judges never let decide.  The
+// choice is a branch, not arithmetic on the address: predicted, it lets the
+// processor start on the next block before the test of the one before is
+// done, which measured faster on cold input than waiting for that test.
+inline vec text_block(const char *text)
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(text);
+    const char *block = reinterpret_cast<const char *>(at & ~uintptr_t{15});
+    const unsigned skip = static_cast<unsigned>(at & 15);
+    vec a, b;
+    read_block(block, a);
+    read_block((bits_of(is(a, '\0')) >> skip) == 0 ? block + 16 : block, b);
+    return joined(a, b, skip);
+}
+#endif
 
 // The masks of one block, 64 bytes, or 16 on NEON: for byte i, bits
 // [i * B, i * B + B) of each mask are all set or all clear (B is 1, or 4 on
@@ -139,17 +290,11 @@ constexpr nibble_tables path_tables = path_tables_of(
 // verdict must be that of its byte road, path_alphabet::accepts of
 // src/uri.cpp, which reads every byte.
 //
-// The blocks are read whole, at addresses that are multiples of their
-// size, from the one that holds p to the one that holds the NUL or the first
-// wrong byte.  Such a block never crosses into the next page, so a read
-// never reaches past the page of the NUL, as with glibc's strlen; the bytes
-// of the first block before p and of the last after the NUL are read but
-// play no part.  That is why this one reader, good_run and the classify
-// functions of the roads, is exempt from AddressSanitizer and from
-// ThreadSanitizer's memory checks (PROBO_BLOCK_READER), which would see
-// those bytes as outside the text.
+// The blocks are read whole (read_block), from the one that holds p to the
+// one that holds the NUL or the first wrong byte; the bytes of the first
+// block before p and of the last after the NUL play no part.
 template <class Road>
-PROBO_BLOCK_READER const char *good_run(const char *p)
+const char *good_run(const char *p)
 {
     constexpr unsigned B = Road::bits_per_byte;
     constexpr uintptr_t W = Road::width;  // bytes per block
@@ -178,9 +323,8 @@ PROBO_BLOCK_READER const char *good_run(const char *p)
 
 // good_run for the roads that judge a whole vector in its registers (SSSE3
 // and AVX2): one mask extraction per vector, and the escapes of the vector
-// before carried in a register.  The vectors are read whole and aligned,
-// as good_run reads its blocks, each only when the ones before it hold
-// good bytes alone.
+// before carried in a register.  The vectors are read as good_run reads its
+// blocks, each only when the ones before it hold good bytes alone.
 //
 // Here p must also stand at least one vector's width into a text whose
 // bytes before p are good (the path check comes here after 256 of them):
@@ -189,7 +333,7 @@ PROBO_BLOCK_READER const char *good_run(const char *p)
 // judged as such; and no escape before the first vector owes a digit past
 // it, p being the start of a byte.
 template <class Road>
-PROBO_BLOCK_READER const char *vector_run(const char *p)
+const char *vector_run(const char *p)
 {
     constexpr uintptr_t W = Road::width;
     const char *at = reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(p) & ~(W - 1));
@@ -229,40 +373,28 @@ struct user_name_vector {
 
 #if defined(__x86_64__)
 
-// The C locale's path alphabet by byte ranges: plain bytes are
-// '!' '$' '&'..';' '=' '@'..'Z' '_' 'a'..'z' '~'.  Bytes at or above 0x80
-// are negative as signed bytes and fall outside every range.
+// The C locale's path alphabet by byte ranges: path bytes are '!' '$'
+// '%'..';' '=' '@'..'Z' '_' 'a'..'z' '~', '%' among them.  Bytes at or
+// above 0x80 fall outside every range.
 struct sse2 {
     static constexpr unsigned bits_per_byte = 1;
     static constexpr uintptr_t width = 64;
 
-    static __m128i in(__m128i v, char lo, char hi)
-    {
-        return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(lo - 1))),
-                             _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(hi + 1))));
-    }
-    static __m128i is(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
-
     // One vector's masks, at `shift` in the block's.
-    PROBO_BLOCK_READER static void classify_one(const char *p, unsigned shift, masks &m)
+    static void classify_one(const char *p, unsigned shift, masks &m)
     {
-        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(p));
-        const __m128i escape = is(v, '%');
-        const __m128i path = _mm_or_si128(
-            _mm_or_si128(_mm_or_si128(in(v, '&', ';'), in(v, '@', 'Z')), _mm_or_si128(in(v, 'a', 'z'), escape)),
-            _mm_or_si128(_mm_or_si128(is(v, '!'), is(v, '$')),
-                         _mm_or_si128(_mm_or_si128(is(v, '='), is(v, '_')), is(v, '~'))));
-        // Folding the case bit maps 'A'..'F' onto 'a'..'f' and no byte
-        // outside the hexadecimal digits onto a digit or 'a'..'f'.
-        const __m128i hex = _mm_or_si128(in(v, '0', '9'), in(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'f'));
-        m.path |= uint64_t{static_cast<unsigned>(_mm_movemask_epi8(path))} << shift;
-        m.escape |= uint64_t{static_cast<unsigned>(_mm_movemask_epi8(escape))} << shift;
-        m.hex |= uint64_t{static_cast<unsigned>(_mm_movemask_epi8(hex))} << shift;
+        vec v;
+        read_block(p, v);
+        const vec path = either(either(within(v, '%', ';' - '%' + 1), either(within(v, '@', 'Z' - '@' + 1), within(v, 'a', 26))),
+                                either(either(is(v, '!'), is(v, '$')), either(either(is(v, '='), is(v, '_')), is(v, '~'))));
+        m.path |= uint64_t{bits_of(path)} << shift;
+        m.escape |= uint64_t{bits_of(is(v, '%'))} << shift;
+        m.hex |= uint64_t{bits_of(is_hex(v))} << shift;
     }
 
     // Four vectors, each read only when the ones before hold path bytes
     // alone: a vector after the one that holds the NUL is not read.
-    PROBO_BLOCK_READER static masks classify(const char *p)
+    static masks classify(const char *p)
     {
         masks m{0, 0, 0};
         classify_one(p, 0, m);
@@ -281,9 +413,10 @@ struct ssse3 {
     using vector = __m128i;
     static constexpr uintptr_t width = 16;
 
-    PROBO_BLOCK_READER __attribute__((target("ssse3"))) static unsigned wrong(const char *p, vector &escapes)
+    __attribute__((target("ssse3"))) static unsigned wrong(const char *p, vector &escapes)
     {
-        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(p));
+        __m128i v;
+        read_block(p, v);
         const __m128i by_low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(path_tables.by_low));
         const __m128i by_high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(path_tables.by_high));
         const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x0f));
@@ -307,9 +440,10 @@ struct avx2 {
         return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(t)));
     }
 
-    PROBO_BLOCK_READER __attribute__((target("avx2"))) static unsigned wrong(const char *p, vector &escapes)
+    __attribute__((target("avx2"))) static unsigned wrong(const char *p, vector &escapes)
     {
-        const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i *>(p));
+        __m256i v;
+        read_block(p, v);
         const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0f));
         const __m256i both = _mm256_and_si256(_mm256_shuffle_epi8(twice(path_tables.by_low), v),
                                               _mm256_shuffle_epi8(twice(path_tables.by_high), high));
@@ -326,40 +460,6 @@ struct avx2 {
     }
 };
 
-// The classes of the 16 bytes at p, aligned, by the C locale's classes.
-// Adding 0x80 - first to a byte moves a range [first, first + size) to
-// the bottom of the signed bytes, where one compare finds it; folding the
-// case bit maps 'A'..'Z' onto 'a'..'z' and no other byte there.
-PROBO_BLOCK_READER inline name_vector name_classify(const char *p)
-{
-    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(p));
-    const auto below = [](__m128i x, int first, int size) {
-        return _mm_cmplt_epi8(_mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(0x80 - first))),
-                              _mm_set1_epi8(static_cast<char>(size - 0x80)));
-    };
-    const __m128i dot = sse2::is(v, '.'), hyphen = sse2::is(v, '-');
-    const __m128i good = _mm_or_si128(_mm_or_si128(below(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 26),
-                                                   below(v, '0', 10)),
-                                      _mm_or_si128(dot, hyphen));
-    const auto bits = [](__m128i x) { return static_cast<unsigned>(_mm_movemask_epi8(x)); };
-    return name_vector{bits(dot), bits(hyphen), bits(good), bits(sse2::is(v, '\0')), bits(v)};
-}
-
-// The user-name bytes among the 16 at p, aligned, by the C locale's
-// classes ('a'..'z', '0'..'9', '_' and '-'), and the NULs.
-PROBO_BLOCK_READER inline user_name_vector user_name_classify(const char *p)
-{
-    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(p));
-    const auto below = [](__m128i x, int first, int size) {
-        return _mm_cmplt_epi8(_mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(0x80 - first))),
-                              _mm_set1_epi8(static_cast<char>(size - 0x80)));
-    };
-    const auto bits = [](__m128i x) { return static_cast<unsigned>(_mm_movemask_epi8(x)); };
-    return user_name_vector{bits(_mm_or_si128(_mm_or_si128(below(v, 'a', 26), below(v, '0', 10)),
-                                              _mm_or_si128(sse2::is(v, '_'), sse2::is(v, '-')))),
-                            bits(sse2::is(v, '\0'))};
-}
-
 #elif defined(__aarch64__)
 
 // The table lookups of the AVX2 road, 16 bytes a block; each byte's verdict
@@ -373,9 +473,10 @@ struct neon {
         return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(set), 4)), 0);
     }
 
-    PROBO_BLOCK_READER static masks classify(const char *p)
+    static masks classify(const char *p)
     {
-        const uint8x16_t v = vld1q_u8(reinterpret_cast<const uint8_t *>(p));
+        uint8x16_t v;
+        read_block(p, v);
         const uint8x16_t both = vandq_u8(vqtbl1q_u8(vld1q_u8(path_tables.by_low), vandq_u8(v, vdupq_n_u8(0x0f))),
                                          vqtbl1q_u8(vld1q_u8(path_tables.by_high), vshrq_n_u8(v, 4)));
         return masks{nibbles(vtstq_u8(both, vdupq_n_u8(path_bits))), nibbles(vceqq_u8(v, vdupq_n_u8('%'))),
@@ -383,47 +484,29 @@ struct neon {
     }
 };
 
+#endif
 
-// The bits of a mask of 16 bytes, bit i for byte i: each byte keeps its
-// own bit of a byte, and each half is summed.
-inline unsigned bits_of(uint8x16_t set)
+#if PROBO_BLOCK_ROAD
+// The classes of the 16 bytes at p, aligned, by the C locale's classes.
+inline name_vector name_classify(const char *p)
 {
-    static const uint8_t weights[16] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-    const uint8x16_t w = vandq_u8(set, vld1q_u8(weights));
-    return static_cast<unsigned>(vaddv_u8(vget_low_u8(w))) | (static_cast<unsigned>(vaddv_u8(vget_high_u8(w))) << 8);
-}
-
-// The classes of the 16 bytes at p, aligned, by the C locale's classes;
-// folding the case bit maps 'A'..'Z' onto 'a'..'z' and no other byte there.
-PROBO_BLOCK_READER inline name_vector name_classify(const char *p)
-{
-    const uint8x16_t v = vld1q_u8(reinterpret_cast<const uint8_t *>(p));
-    const auto in = [](uint8x16_t x, uint8_t first, uint8_t size) {
-        return vcltq_u8(vsubq_u8(x, vdupq_n_u8(first)), vdupq_n_u8(size));
-    };
-    const uint8x16_t dot = vceqq_u8(v, vdupq_n_u8('.')), hyphen = vceqq_u8(v, vdupq_n_u8('-'));
-    const uint8x16_t good =
-        vorrq_u8(vorrq_u8(in(vorrq_u8(v, vdupq_n_u8(0x20)), 'a', 26), in(v, '0', 10)), vorrq_u8(dot, hyphen));
-    return name_vector{bits_of(dot), bits_of(hyphen), bits_of(good), bits_of(vceqq_u8(v, vdupq_n_u8(0))),
-                       bits_of(vtstq_u8(v, vdupq_n_u8(0x80)))};
+    vec v;
+    read_block(p, v);
+    const vec dot = is(v, '.'), hyphen = is(v, '-');
+    const vec good = either(either(within(folded(v), 'a', 26), is_digit(v)), either(dot, hyphen));
+    return name_vector{bits_of(dot), bits_of(hyphen), bits_of(good), bits_of(is(v, '\0')), high_bits(v)};
 }
 
 // The user-name bytes among the 16 at p, aligned, by the C locale's
 // classes ('a'..'z', '0'..'9', '_' and '-'), and the NULs.
-PROBO_BLOCK_READER inline user_name_vector user_name_classify(const char *p)
+inline user_name_vector user_name_classify(const char *p)
 {
-    const uint8x16_t v = vld1q_u8(reinterpret_cast<const uint8_t *>(p));
-    const auto in = [](uint8x16_t x, uint8_t first, uint8_t size) {
-        return vcltq_u8(vsubq_u8(x, vdupq_n_u8(first)), vdupq_n_u8(size));
-    };
-    return user_name_vector{bits_of(vorrq_u8(vorrq_u8(in(v, 'a', 26), in(v, '0', 10)),
-                                             vorrq_u8(vceqq_u8(v, vdupq_n_u8('_')), vceqq_u8(v, vdupq_n_u8('-'))))),
-                            bits_of(vceqq_u8(v, vdupq_n_u8(0)))};
+    vec v;
+    read_block(p, v);
+    return user_name_vector{bits_of(either(either(within(v, 'a', 26), is_digit(v)), either(is(v, '_'), is(v, '-')))),
+                            bits_of(is(v, '\0'))};
 }
 
-#endif
-
-#if PROBO_BLOCK_ROAD
 // The chunk of 64 bytes of a name at `chunk` (aligned to 16), the name's
 // bytes being at the positions of `from` (all but the bytes before the
 // first, which are in the first vector): its vectors in order as good_run
@@ -433,7 +516,7 @@ PROBO_BLOCK_READER inline user_name_vector user_name_classify(const char *p)
 // The host name's block road: judged by judge_host_name of src/names.cpp,
 // it must give what its byte road, name_chunk_by_bytes there, gives.
 template <class HighAlnum>
-PROBO_BLOCK_READER inline name_chunk name_chunk_of(const char *chunk, uint64_t from, HighAlnum high_alnum)
+inline name_chunk name_chunk_of(const char *chunk, uint64_t from, HighAlnum high_alnum)
 {
     name_vector v[4] = {};
     v[0] = name_classify(chunk);
@@ -480,7 +563,7 @@ PROBO_BLOCK_READER inline name_chunk name_chunk_of(const char *chunk, uint64_t f
 // read.  The user name's block road: check_user_name of src/names.cpp
 // must answer with it as with its byte road, the loop over
 // is_user_name_byte there.
-PROBO_BLOCK_READER inline unsigned user_name_run(const char *text)
+inline unsigned user_name_run(const char *text)
 {
     const char *base = reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(text) & ~uintptr_t{15});
     const unsigned skip = static_cast<unsigned>(text - base);
@@ -509,31 +592,12 @@ template <size_t Words>
 inline void cut_at_byte(char *p, size_t n, unsigned char c, uint64_t (&words)[Words])
 {
     size_t i = 0;
-#if PROBO_BLOCK_ROAD && defined(__x86_64__)
-    const __m128i wanted = _mm_set1_epi8(static_cast<char>(c));
+#if PROBO_BLOCK_ROAD
     const auto cut = [&](size_t at) {
-        __m128i *const q = reinterpret_cast<__m128i *>(p + at);
-        const __m128i v = _mm_loadu_si128(q);
-        const __m128i eq = _mm_cmpeq_epi8(v, wanted);
-        _mm_storeu_si128(q, _mm_andnot_si128(eq, v));
-        return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(eq))};
-    };
-    for (; i + 64 <= n; i += 64)
-        words[i / 64] = cut(i) | (cut(i + 16) << 16) | (cut(i + 32) << 32) | (cut(i + 48) << 48);
-#elif PROBO_BLOCK_ROAD && defined(__aarch64__)
-    // Each compare narrowed to four bits a byte, then one bit a byte.
-    const uint8x16_t wanted = vdupq_n_u8(c);
-    const auto cut = [&](size_t at) {
-        uint8_t *const q = reinterpret_cast<uint8_t *>(p + at);
-        const uint8x16_t v = vld1q_u8(q);
-        const uint8x16_t eq = vceqq_u8(v, wanted);
-        vst1q_u8(q, vbicq_u8(v, eq));
-        const uint64_t nibbles =
-            vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(eq), 4)), 0) & 0x1111111111111111u;
-        uint64_t out = 0;
-        for (unsigned k = 0; k < 16; ++k)
-            out |= ((nibbles >> (4 * k)) & 1) << k;
-        return out;
+        const vec v = load_any(p + at);
+        const vec hit = is(v, static_cast<char>(c));
+        store_any(p + at, both_not(hit, v));
+        return uint64_t{bits_of(hit)};
     };
     for (; i + 64 <= n; i += 64)
         words[i / 64] = cut(i) | (cut(i + 16) << 16) | (cut(i + 32) << 32) | (cut(i + 48) << 48);

@@ -131,8 +131,8 @@ private:
     size_t length_;
 };
 
-#if PROBO_BLOCK_ROAD && defined(__x86_64__)
-// In bit masks, read with SSE2: bit skip + i, counted across the 16-bit
+#if PROBO_BLOCK_ROAD
+// In bit masks, read in vectors of 16 (src/blocks.h): bit skip + i, counted across the 16-bit
 // masks of the blocks, for the byte at offset i, the text's first byte
 // standing `skip` bytes into the aligned block that holds it.  The
 // authority's block road: every answer must be byte_scan's, its byte road.
@@ -186,35 +186,32 @@ private:
         }
     }
 
-    // The blocks are read whole and aligned, as the path's are
-    // (src/blocks.h), from the one that holds the first byte to the one that
-    // holds the NUL, or byte max_authority + 1 of a longer text: a read never
-    // reaches past the page of the NUL.  The bytes of the first block before
-    // the text and of the last after the NUL are read but play no part
-    // (their bits are cleared); that is why these readers are exempt from
-    // AddressSanitizer and ThreadSanitizer's memory checks.
-    PROBO_BLOCK_READER void read(const char *text)
+    // The blocks are read whole (blocks::read_block), from the one that
+    // holds the first byte to the one that holds the NUL, or byte
+    // max_authority + 1 of a longer text.  The bytes of the first block
+    // before the text and of the last after the NUL play no part: their
+    // bits are cleared.
+    void read(const char *text)
     {
-        using blocks::sse2;
+        using namespace blocks;
         base_ = reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(text) & ~uintptr_t{15});
         skip_ = static_cast<unsigned>(text - base_);
         unsigned valid = (0xffffu << skip_) & 0xffffu;
         for (unsigned b = 0;; ++b, valid = 0xffffu) {
-            const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(base_ + 16 * b));
-            const unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(sse2::is(v, '\0'))) & valid;
+            vec v;
+            read_block(base_ + 16 * b, v);
+            const unsigned nul = bits_of(is(v, '\0')) & valid;
             // The bytes before the NUL.  (Counted, not isolated with
             // nul & -nul: valgrind then knows the bits after it are clear.)
             if (nul != 0)
                 valid &= (1u << lowest(nul)) - 1;
-            // Bytes at or above 0x80 are negative as signed bytes.
-            const __m128i screened = _mm_or_si128(
-                _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(' ' + 1)), sse2::is(v, 0x7f)),
-                _mm_or_si128(_mm_or_si128(sse2::is(v, '"'), sse2::is(v, '\'')),
-                             _mm_or_si128(sse2::is(v, '='), sse2::is(v, '\\'))));
-            screened_[b] = static_cast<uint16_t>(static_cast<unsigned>(_mm_movemask_epi8(screened)) & valid);
-            at_[b] = static_cast<uint16_t>(static_cast<unsigned>(_mm_movemask_epi8(sse2::is(v, '@'))) & valid);
-            colon_[b] = static_cast<uint16_t>(static_cast<unsigned>(_mm_movemask_epi8(sse2::is(v, ':'))) & valid);
-            close_[b] = static_cast<uint16_t>(static_cast<unsigned>(_mm_movemask_epi8(sse2::is(v, ']'))) & valid);
+            // Bytes at or above 0x80 are below ' ' + 1 as signed bytes.
+            const vec screened = either(either(below(v, ' ' + 1), is(v, 0x7f)),
+                                        either(either(is(v, '"'), is(v, '\'')), either(is(v, '='), is(v, '\\'))));
+            screened_[b] = static_cast<uint16_t>(bits_of(screened) & valid);
+            at_[b] = static_cast<uint16_t>(bits_of(is(v, '@')) & valid);
+            colon_[b] = static_cast<uint16_t>(bits_of(is(v, ':')) & valid);
+            close_[b] = static_cast<uint16_t>(bits_of(is(v, ']')) & valid);
             if (nul != 0 || 16 * b + 16 > skip_ + max_authority + 1) {
                 // No NUL up to offset max_authority + 1: a longer text.
                 length_ = nul != 0 ? 16 * b + lowest(nul) - skip_ : max_authority + 1;
@@ -228,40 +225,40 @@ private:
     }
 
     // The bytes a user may hold, by the C locale's classes.
-    static __m128i user_bytes(__m128i v)
+    static blocks::vec user_bytes(blocks::vec v)
     {
-        using blocks::sse2;
-        return _mm_or_si128(
-            _mm_or_si128(sse2::in(v, '0', '9'), sse2::in(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z')),
-            _mm_or_si128(sse2::is(v, '_'), sse2::in(v, '-', '.')));
+        using namespace blocks;
+        return either(either(is_digit(v), within(folded(v), 'a', 26)), either(is(v, '_'), within(v, '-', 2)));
     }
 
     // The bytes a password may hold, and ':'.  Of password_marks, '(' to
     // '/' are ( ) * + , - . / and '>' to '?' are > ?
-    static __m128i password_bytes(__m128i v)
+    static blocks::vec password_bytes(blocks::vec v)
     {
-        using blocks::sse2;
-        return _mm_or_si128(
-            _mm_or_si128(_mm_or_si128(user_bytes(v), sse2::is(v, ':')), _mm_or_si128(sse2::is(v, ']'), sse2::in(v, '(', '/'))),
-            _mm_or_si128(_mm_or_si128(_mm_or_si128(sse2::is(v, '!'), sse2::is(v, '&')),
-                                      _mm_or_si128(sse2::is(v, '<'), sse2::in(v, '>', '?'))),
-                         _mm_or_si128(sse2::is(v, '['), sse2::is(v, '~'))));
+        using namespace blocks;
+        return either(either(either(user_bytes(v), is(v, ':')), either(is(v, ']'), within(v, '(', 8))),
+                      either(either(either(is(v, '!'), is(v, '&')), either(is(v, '<'), within(v, '>', 2))),
+                             either(is(v, '['), is(v, '~'))));
     }
 
     // The first byte in [from, to) that is not of `Bytes`, read again
     // block by block from the aligned block that holds `from`; `to` is at
-    // most the length, so no block past the NUL's is read.
-    template <__m128i (*Bytes)(__m128i)>
-    PROBO_BLOCK_READER size_t reread(size_t from, size_t to) const
+    // most the length, so no block past the NUL's is read.  The bits from
+    // `to` on are cleared: past the NUL they are noise (and under valgrind
+    // undefined).
+    template <blocks::vec (*Bytes)(blocks::vec)>
+    size_t reread(size_t from, size_t to) const
     {
+        using namespace blocks;
         const size_t end = skip_ + to;
         for (size_t bit = skip_ + from; bit < end; bit = (bit | 15) + 1) {
-            const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(base_ + bit / 16 * 16));
-            const unsigned out = ~static_cast<unsigned>(_mm_movemask_epi8(Bytes(v))) & (0xffffu << (bit % 16)) & 0xffffu;
-            if (out != 0) {
-                const size_t found = bit / 16 * 16 + lowest(out);
-                return found < end ? found - skip_ : to;
-            }
+            const size_t block = bit / 16 * 16;
+            vec v;
+            read_block(base_ + block, v);
+            const unsigned before_end = end - block >= 16 ? 0xffffu : (1u << (end - block)) - 1;
+            const unsigned out = ~bits_of(Bytes(v)) & (0xffffu << (bit % 16)) & before_end;
+            if (out != 0)
+                return block + lowest(out) - skip_;
         }
         return to;
     }
@@ -407,7 +404,7 @@ inline __attribute__((always_inline)) int check_authority(Report &r, const char 
     if (*text == '\0')
         return r.accept();
     const locale_classes cls;
-#if PROBO_BLOCK_ROAD && defined(__x86_64__)
+#if PROBO_BLOCK_ROAD
     if (cls.ascii_as_in_c_locale(_ISalnum | _ISspace | _IScntrl))
         return judge_authority(r, cls, mask_scan(text), text, require_port);
 #endif
@@ -521,17 +518,17 @@ private:
 #if defined(__x86_64__)
 using path_road = const char *(*)(const char *);
 
-PROBO_BLOCK_READER __attribute__((flatten)) const char *path_run_sse2(const char *p)
+__attribute__((flatten)) const char *path_run_sse2(const char *p)
 {
     return blocks::good_run<blocks::sse2>(p);
 }
 
-PROBO_BLOCK_READER __attribute__((flatten, target("ssse3"))) const char *path_run_ssse3(const char *p)
+__attribute__((flatten, target("ssse3"))) const char *path_run_ssse3(const char *p)
 {
     return blocks::vector_run<blocks::ssse3>(p);
 }
 
-PROBO_BLOCK_READER __attribute__((flatten, target("avx2"))) const char *path_run_avx2(const char *p)
+__attribute__((flatten, target("avx2"))) const char *path_run_avx2(const char *p)
 {
     return blocks::vector_run<blocks::avx2>(p);
 }
@@ -576,7 +573,7 @@ namespace {
 
 using ::probo::PROBO_BUILD::blocks::path_run;
 #else
-PROBO_BLOCK_READER const char *path_run(const char *p)
+const char *path_run(const char *p)
 {
     return blocks::good_run<blocks::neon>(p);
 }
