@@ -6,6 +6,7 @@
 
 #include "blocks.h"
 #include "internal.h"
+#include "mistakes.h"
 #include "parse.h"
 
 using namespace probo;
@@ -134,7 +135,7 @@ int judge_host_name(Report &r, const char *text, const char *base, Read read)
     // long, the byte's own fault.
     if (too_long < wrong)
         return r.reject(PROBO_REASON_LABEL_TOO_LONG, text + (too_long - skip));
-    return r.reject(why, text + (wrong - skip));
+    return r.reject(host_name_mistake(text, text + (wrong - skip), why), text + (wrong - skip));
 }
 
 template <class Report>
@@ -361,9 +362,12 @@ __attribute__((always_inline)) inline int check_int_range(Report &r, const char 
             if (!Report::looks_further)
                 return 0;
             // Explained there, unless even the sign begins no number in range.
-            return r.reject(*digits == '0' ? PROBO_REASON_NUMBER_LEADING_ZERO
-                                           : PROBO_REASON_NUMBER_MISSING,
-                            negative && !negative_in_range(bounds) ? value : digits);
+            const char *at = negative && !negative_in_range(bounds) ? value : digits;
+            if (*digits == '0')
+                return r.reject(PROBO_REASON_NUMBER_LEADING_ZERO, at);
+            return r.reject(*digits == '+' ? PROBO_REASON_NUMBER_PLUS_SIGN
+                                           : stray_byte(value, at, PROBO_REASON_NUMBER_MISSING),
+                            at);
         }
         while (is_ascii_digit(byte_at(digits + n)))
             ++n;
@@ -379,8 +383,10 @@ __attribute__((always_inline)) inline int check_int_range(Report &r, const char 
             negative ? compare_magnitude(digits, n, bounds.min_magnitude) > 0
                      : !bounds.max_negative && !bounds.min_negative &&
                            compare_magnitude(digits, n, bounds.min_magnitude) < 0;
-        return r.reject(too_small ? PROBO_REASON_NUMBER_TOO_SMALL : PROBO_REASON_NUMBER_TOO_LARGE,
-                        out_of_range_at(bounds, negative, value, digits, n));
+        const char *at = out_of_range_at(bounds, negative, value, digits, n);
+        return r.reject(number_mistake(value, digits, suffix, nullptr, at,
+                                       too_small ? PROBO_REASON_NUMBER_TOO_SMALL : PROBO_REASON_NUMBER_TOO_LARGE),
+                        at);
     }
 
     // Suffix: the whole rest of the text must equal one entry, case and all.
@@ -401,7 +407,8 @@ __attribute__((always_inline)) inline int check_int_range(Report &r, const char 
     // "05": a digit right after a leading 0 reads as a leading zero.
     if (matched == 0 && digits[0] == '0' && is_ascii_digit(byte_at(suffix)))
         return r.reject(PROBO_REASON_NUMBER_LEADING_ZERO, suffix);
-    return r.reject(PROBO_REASON_SUFFIX_NOT_ALLOWED, suffix + matched);
+    return r.reject(number_mistake(value, digits, suffix, suffixes, suffix + matched, PROBO_REASON_SUFFIX_NOT_ALLOWED),
+                    suffix + matched);
 }
 
 // ---- User names -----------------------------------------------------------
@@ -430,7 +437,9 @@ int check_user_name(Report &r, const char *text)
     const locale_classes cls;
     const unsigned char first = byte_at(text);
     if (!is_user_name_first(cls, first))
-        return r.reject(first == '\0' ? PROBO_REASON_USER_NAME_EMPTY : PROBO_REASON_USER_NAME_FIRST_BYTE, text);
+        return r.reject(first == '\0' ? PROBO_REASON_USER_NAME_EMPTY
+                                      : user_name_mistake(text, text, PROBO_REASON_USER_NAME_FIRST_BYTE),
+                        text);
     const char *p = text + 1;
 #if PROBO_BLOCK_ROAD
     // By blocks where the locale classifies ASCII as the C locale does: the
@@ -451,7 +460,7 @@ int check_user_name(Report &r, const char *text)
     if (static_cast<size_t>(p - text) > max_user_name)
         return r.reject(PROBO_REASON_USER_NAME_TOO_LONG, text + max_user_name);
     if (*p != '\0')
-        return r.reject(PROBO_REASON_USER_NAME_BYTE_NOT_ALLOWED, p);
+        return r.reject(user_name_mistake(text, p, PROBO_REASON_USER_NAME_BYTE_NOT_ALLOWED), p);
     return r.accept();
 }
 

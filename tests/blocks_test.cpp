@@ -167,7 +167,16 @@ verdict reference_name(const std::string &s)
         } else if (t[p] == '\0') {
             break;
         } else {
-            return {false, p, PROBO_REASON_NAME_BYTE_NOT_ALLOWED};
+            // The probes' own mistakes: an underscore, a letter outside
+            // ASCII, a space at either end.
+            const unsigned char c = static_cast<unsigned char>(t[p]);
+            const bool end = std::string(t + p).find_first_not_of(' ') == std::string::npos;
+            return {false, p,
+                    c == '_'               ? PROBO_REASON_NAME_UNDERSCORE
+                    : c >= 0x80            ? PROBO_REASON_NAME_NOT_ASCII
+                    : c == ' ' && p == 0   ? PROBO_REASON_LEADING_WHITE_SPACE
+                    : c == ' ' && end      ? PROBO_REASON_TRAILING_WHITE_SPACE
+                                           : PROBO_REASON_NAME_BYTE_NOT_ALLOWED};
         }
     }
     if (p == label)

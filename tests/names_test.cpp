@@ -65,8 +65,8 @@ std::vector<text_case> host_names_at_block_edges()
         {labels({63, 63}) + "." + rep('a', 64), 0, "label-too-long", 191},
         {"a." + rep('a', 200), 0, "label-too-long", 65},
         {rep('a', 64) + "_", 0, "label-too-long", 63},
-        {rep('a', 10) + "_" + rep('a', 100), 0, "name-byte-not-allowed", 10},
-        {rep('a', 63) + "_" + rep('a', 100), 0, "name-byte-not-allowed", 63},
+        {rep('a', 10) + "!" + rep('a', 100), 0, "name-byte-not-allowed", 10},
+        {rep('a', 63) + "!" + rep('a', 100), 0, "name-byte-not-allowed", 63},
         {rep('a', 60) + "." + rep('a', 60) + "--" + rep('a', 3), 0, "name-double-hyphen", 122},
         {rep('a', 60) + "." + rep('a', 3) + ".." + rep('a', 3), 0, "label-empty", 65},
     };
@@ -91,7 +91,7 @@ std::vector<text_case> host_names_at_block_edges()
         rows.push_back(fits_one_more ? text_case{name + "-", 0, "label-ends-with-hyphen", length + 1}
                                      : text_case{name + "-", 0, too_long, 255});
         std::string wrong = name;
-        wrong[length - 1] = '_';
+        wrong[length - 1] = '!';
         rows.push_back(length - 1 < 255 ? text_case{wrong, 0, "name-byte-not-allowed", length - 1}
                                         : text_case{wrong, 0, too_long, 255});
     }
@@ -119,21 +119,21 @@ const std::vector<text_case> &host_name_rules()
         {"a..b", 0, "label-empty", 2}, {"ab.cd.", 0, "name-ends-with-dot", 6},
         {".ab.cd", 0, "label-empty", 0},
         // bytes outside the class
-        {"a_b", 0, "name-byte-not-allowed", 1}, {"a b", 0, "name-byte-not-allowed", 1},
-        {"a:b", 0, "name-byte-not-allowed", 1}, {"a/b", 0, "name-byte-not-allowed", 1},
-        {"a*b", 0, "name-byte-not-allowed", 1}, {"a%b", 0, "name-byte-not-allowed", 1},
-        {"a\tb", 0, "name-byte-not-allowed", 1}, {"a\x01" "b", 0, "name-byte-not-allowed", 1},
-        {"a\x7f" "b", 0, "name-byte-not-allowed", 1}, {" a", 0, "name-byte-not-allowed", 0},
-        {"a ", 0, "name-byte-not-allowed", 1},
-        {"a\x80" "b", 0, "name-byte-not-allowed", 1}, {"a\xe9" "b", 0, "name-byte-not-allowed", 1},
-        {"a\xff" "b", 0, "name-byte-not-allowed", 1}, {"\xe9", 0, "name-byte-not-allowed", 0},
+        {"a_b", 0, "name-underscore", 1}, {"a b", 0, "name-byte-not-allowed", 1},
+        {"a:b", 0, "name-byte-not-allowed", 1}, {"a/b", 0, "name-with-path", 1},
+        {"a*b", 0, "name-wildcard", 1}, {"a%b", 0, "name-byte-not-allowed", 1},
+        {"a\tb", 0, "control-character", 1}, {"a\x01" "b", 0, "control-character", 1},
+        {"a\x7f" "b", 0, "control-character", 1}, {" a", 0, "leading-white-space", 0},
+        {"a ", 0, "trailing-white-space", 1},
+        {"a\x80" "b", 0, "name-not-ascii", 1}, {"a\xe9" "b", 0, "name-not-ascii", 1},
+        {"a\xff" "b", 0, "name-not-ascii", 1}, {"\xe9", 0, "name-not-ascii", 0},
         // the bytes just outside each range, and the ranges' own ends
-        {"a@b", 0, "name-byte-not-allowed", 1}, {"a[b", 0, "name-byte-not-allowed", 1},
+        {"a@b", 0, "name-with-user", 1}, {"a[b", 0, "name-byte-not-allowed", 1},
         {"a`b", 0, "name-byte-not-allowed", 1}, {"a{b", 0, "name-byte-not-allowed", 1},
-        {"@", 0, "name-byte-not-allowed", 0}, {"`", 0, "name-byte-not-allowed", 0},
-        {"/", 0, "name-byte-not-allowed", 0}, {":", 0, "name-byte-not-allowed", 0},
-        {"a,b", 0, "name-byte-not-allowed", 1}, {"a\x0e" "b", 0, "name-byte-not-allowed", 1},
-        {"a\x8d" "b", 0, "name-byte-not-allowed", 1}, {"a\xae" "b", 0, "name-byte-not-allowed", 1},
+        {"@", 0, "name-with-user", 0}, {"`", 0, "name-byte-not-allowed", 0},
+        {"/", 0, "name-with-path", 0}, {":", 0, "name-byte-not-allowed", 0},
+        {"a,b", 0, "name-byte-not-allowed", 1}, {"a\x0e" "b", 0, "control-character", 1},
+        {"a\x8d" "b", 0, "name-not-ascii", 1}, {"a\xae" "b", 0, "name-not-ascii", 1},
         {"az.AZ.09", 1}, {"z", 1}, {"Z", 1}, {"9", 1},
     };
     return cases;
@@ -245,11 +245,11 @@ TEST(HostName, TheFirstOfSeveralFaultsIsReported)
         size_t offset;
     };
     for (const row &r : std::vector<row>{
-             {{{1, "_"}, {100, "_"}, {200, "_"}}, "name-byte-not-allowed", 1},
-             {{{70, "_"}, {140, "_"}}, "name-byte-not-allowed", 70},
-             {{{3, "--"}, {130, "_"}}, "name-double-hyphen", 4},
-             {{{5, "_"}, {150, "--"}}, "name-byte-not-allowed", 5},
-             {{{66, "_"}, {67, "_"}, {128, "--"}, {192, "_"}}, "name-byte-not-allowed", 66},
+             {{{1, "_"}, {100, "!"}, {200, "!"}}, "name-underscore", 1},
+             {{{70, "!"}, {140, "_"}}, "name-byte-not-allowed", 70},
+             {{{3, "--"}, {130, "!"}}, "name-double-hyphen", 4},
+             {{{5, "!"}, {150, "--"}}, "name-byte-not-allowed", 5},
+             {{{66, "!"}, {67, "!"}, {128, "--"}, {192, "!"}}, "name-byte-not-allowed", 66},
          }) {
         std::string name = base;
         for (const auto &[at, bytes] : r.changes)
@@ -323,13 +323,13 @@ TEST(Integer, Port)
         {"080", "0", "65535", 0, "number-leading-zero", 1},
         {"00080", "0", "65535", 0, "number-leading-zero", 1},
         // signs and stray bytes
-        {"+80", "0", "65535", 0, "number-missing", 0},
+        {"+80", "0", "65535", 0, "number-plus-sign", 0},
         {"-0", "0", "65535", 0, "number-too-small", 0},
         {"-1", "0", "65535", 0, "number-too-small", 0},
-        {"80 ", "0", "65535", 0, "suffix-not-allowed", 2},
-        {" 80", "0", "65535", 0, "number-missing", 0}, {"", "0", "65535", 0, "number-missing", 0},
+        {"80 ", "0", "65535", 0, "trailing-white-space", 2},
+        {" 80", "0", "65535", 0, "leading-white-space", 0}, {"", "0", "65535", 0, "number-missing", 0},
         {"8o", "0", "65535", 0, "suffix-not-allowed", 1},
-        {"0x50", "0", "65535", 0, "suffix-not-allowed", 1},
+        {"0x50", "0", "65535", 0, "number-not-decimal", 1},
         {"\xb9", "0", "65535", 0, "number-missing", 0},
     };
     for (const auto &c : cases)
@@ -444,7 +444,7 @@ TEST(Integer, Suffixes)
         {"10M", "0", "100", {"k", "M"}, 1},
         {"10", "0", "100", {"k", "M"}, 0, "suffix-not-allowed", 2},
         {"10", "0", "100", {"", "k"}, 1},
-        {"10K", "0", "100", {"k", "M"}, 0, "suffix-not-allowed", 2},
+        {"10K", "0", "100", {"k", "M"}, 0, "suffix-letter-case", 2},
         // the range applies to the digits alone
         {"200k", "0", "100", {"k"}, 0, "number-too-large", 2},
         {"-5k", "-10", "10", {"k"}, 1},
@@ -453,7 +453,7 @@ TEST(Integer, Suffixes)
         {"00", "0", "100", {"0"}, 1},
         {"007", "0", "100", {"07"}, 1},
         {"1.5", "0", "10", {".5"}, 1},
-        {"5 k", "0", "10", {"k"}, 0, "suffix-not-allowed", 1},
+        {"5 k", "0", "10", {"k"}, 0, "suffix-after-space", 1},
         {"5kk", "0", "10", {"k"}, 0, "suffix-not-allowed", 2},
         {"5kB", "0", "10", {"k"}, 0, "suffix-not-allowed", 2},
         {"5k", "0", "10", {"kB", "k"}, 1},
@@ -635,15 +635,15 @@ const std::vector<text_case> &user_name_rules()
         {"_-", 1}, {"_0", 1}, {"systemd-timesync", 1},
         // first byte: no hyphen, no digit
         {"", 0, "user-name-empty", 0}, {"-", 0, "user-name-first-byte", 0},
-        {"-abc", 0, "user-name-first-byte", 0}, {"0", 0, "user-name-first-byte", 0},
-        {"0abc", 0, "user-name-first-byte", 0},
+        {"-abc", 0, "user-name-first-byte", 0}, {"0", 0, "user-name-starts-with-digit", 0},
+        {"0abc", 0, "user-name-starts-with-digit", 0},
         // no upper case anywhere
-        {"A", 0, "user-name-first-byte", 0}, {"Root", 0, "user-name-first-byte", 0},
-        {"rOot", 0, "user-name-byte-not-allowed", 1},
+        {"A", 0, "user-name-upper-case", 0}, {"Root", 0, "user-name-upper-case", 0},
+        {"rOot", 0, "user-name-upper-case", 1},
         // nothing else
         {"a.b", 0, "user-name-byte-not-allowed", 1}, {"a$", 0, "user-name-byte-not-allowed", 1},
-        {"a b", 0, "user-name-byte-not-allowed", 1}, {"a\tb", 0, "user-name-byte-not-allowed", 1},
-        {"a\x7f", 0, "user-name-byte-not-allowed", 1}, {"a@b", 0, "user-name-byte-not-allowed", 1},
+        {"a b", 0, "user-name-byte-not-allowed", 1}, {"a\tb", 0, "control-character", 1},
+        {"a\x7f", 0, "control-character", 1}, {"a@b", 0, "user-name-with-domain", 1},
         {"\xe9t\xe9", 0, "user-name-first-byte", 0}, {"a\xe9", 0, "user-name-byte-not-allowed", 1},
         {"\x80", 0, "user-name-first-byte", 0}, {"a\xff", 0, "user-name-byte-not-allowed", 1},
         // the bytes just outside each range: '`' and '{', '/' and ':', '^', ','
@@ -655,8 +655,8 @@ const std::vector<text_case> &user_name_rules()
         // 32 bytes, not 33
         {rep('a', 32), 1}, {"_" + rep('a', 31), 1}, {rep('a', 33), 0, "user-name-too-long", 32},
         {rep('a', 1000), 0, "user-name-too-long", 32},
-        {rep('a', 32) + "A", 0, "user-name-byte-not-allowed", 32},
-        {rep('a', 31) + "A", 0, "user-name-byte-not-allowed", 31},
+        {rep('a', 32) + "A", 0, "user-name-upper-case", 32},
+        {rep('a', 31) + "A", 0, "user-name-upper-case", 31},
     };
     return cases;
 }
@@ -678,8 +678,8 @@ TEST(UserName, AnswersWhereverTheTextStarts)
         while (name.size() < length)
             name += "a0-_b9z"[name.size() % 7];
         rows.push_back(length <= 32 ? text_case{name, 1} : text_case{name, 0, "user-name-too-long", 32});
-        rows.push_back(length <= 32 ? text_case{name + "A", 0, "user-name-byte-not-allowed", length}
-                                   : text_case{name + "A", 0, "user-name-too-long", 32});
+        rows.push_back(length <= 32 ? text_case{name + "!", 0, "user-name-byte-not-allowed", length}
+                                   : text_case{name + "!", 0, "user-name-too-long", 32});
         rows.push_back(length <= 32 ? text_case{name + "\xe9", 0, "user-name-byte-not-allowed", length}
                                     : text_case{name + "\xe9", 0, "user-name-too-long", 32});
     }
@@ -727,7 +727,7 @@ TEST(Locale, Latin1LettersWhereverTheTextStarts)
     for (size_t length = 1; length <= 40; ++length) {
         const std::string ascii = rep('a', length);
         names.push_back({ascii + "\xe9.b", 1});
-        names.push_back({ascii + "\xe9\xd7", 0, "name-byte-not-allowed", length + 1});
+        names.push_back({ascii + "\xe9\xd7", 0, "name-not-ascii", length + 1});
         const bool fits = length + 1 <= 32;
         users.push_back(fits ? text_case{ascii + "\xe9", 1} : text_case{ascii + "\xe9", 0, "user-name-too-long", 32});
         users.push_back(fits ? text_case{"\xe9" + ascii, 1} : text_case{"\xe9" + ascii, 0, "user-name-too-long", 32});
@@ -748,10 +748,15 @@ TEST(Locale, UserNameBytesAfterALatin1Letter)
     std::vector<text_case> rows = {
         {"\xe9-", 1}, {"\xe9-a", 1}, {"\xe9_", 1}, {"\xe9" "0", 1}, {"\xe9" "9", 1},
         {"\xe9z", 1}, {"\xe9" "a-b_c9", 1}, {"a\xe9-", 1}, {"a\xe9-\xe9--", 1},
-        {"\xe9-.", 0, wrong, 2}, {"\xe9" "0A", 0, wrong, 2},
+        {"\xe9-.", 0, wrong, 2}, {"\xe9" "0A", 0, "user-name-upper-case", 2},
+        {"\xe9@", 0, "user-name-with-domain", 1}, {"\xe9 ", 0, "trailing-white-space", 1},
+        {"\xe9 Z", 0, wrong, 1}, {"\xe9\x7f", 0, "control-character", 1},
+        {"\xe9\t", 0, "control-character", 1},
     };
-    for (const char c : std::string(".,`{/:^@[A Z\x7f\t"))
+    for (const char c : std::string(".,`{/:^["))
         rows.push_back({std::string("\xe9") + c, 0, wrong, 1});
+    for (const char c : std::string("AZ"))
+        rows.push_back({std::string("\xe9") + c, 0, "user-name-upper-case", 1});
     for (const auto &c : rows)
         probo_test::expect_row("probo_user_name", probo_user_name, probo_explain_user_name, c);
     expect_rows_at_every_place("probo_user_name", probo_user_name, probo_explain_user_name, rows);

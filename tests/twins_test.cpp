@@ -315,6 +315,27 @@ TEST(Twins, EveryReasonHasItsOwnNameAndAMessage)
         {95, "port-too-large"}, {100, "path-byte-not-allowed"}, {101, "escape-truncated"},
         {102, "escape-not-hex"}, {110, "proxy-too-long"}, {111, "scheme-not-supported"},
         {120, "list-too-long"}, {121, "entry-empty"},
+        // the mistakes people make
+        {5, "leading-white-space"},
+        {6, "trailing-white-space"},
+        {7, "control-character"},
+        {8, "value-quoted"},
+        {18, "name-underscore"},
+        {19, "name-not-ascii"},
+        {20, "name-is-url"},
+        {21, "name-with-port"},
+        {22, "name-with-path"},
+        {23, "name-wildcard"},
+        {24, "name-with-user"},
+        {35, "suffix-after-space"},
+        {36, "number-plus-sign"},
+        {37, "number-not-decimal"},
+        {38, "number-digit-grouping"},
+        {39, "number-fraction"},
+        {44, "user-name-upper-case"},
+        {45, "user-name-starts-with-digit"},
+        {46, "user-name-with-domain"},
+        {130, "suffix-letter-case"},
     };
     EXPECT_EQ(static_cast<size_t>(reasons), stable.size());
     for (const auto &r : stable)

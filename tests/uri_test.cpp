@@ -93,8 +93,8 @@ TEST(Authority, LengthAndPort)
         {at_limit + " " + p600, 0, 0, "authority-too-long", 511},
         {"u:" + rep('p', 506) + "@h " + p600, 0, 0, "authority-byte-not-allowed", 510},
         {"h h" + p600, 0, 0, "authority-byte-not-allowed", 1},
-        {"h_h" + p600, 0, 0, "name-byte-not-allowed", 1},
-        {"h_h " + p600, 0, 0, "name-byte-not-allowed", 1},
+        {"h!h" + p600, 0, 0, "name-byte-not-allowed", 1},
+        {"h!h " + p600, 0, 0, "name-byte-not-allowed", 1},
         {rep('a', 100000), 0, 0, "label-too-long", 63},
         // at the limit, with no '@' to look for past it
         {rep('a', 511), 0, 0, "label-too-long", 63}, {rep('a', 510), 0, 0, "label-too-long", 63},
@@ -136,7 +136,7 @@ TEST(Authority, Hosts)
     expect_authority({
         {"localhost", 1, 0}, {"a-b", 1, 0}, {"Host:8080", 1, 1}, {"example.com:443", 1, 1},
         // the host name rules
-        {"a_b", 0, 0, "name-byte-not-allowed", 1}, {"a.b.:1", 0, 0, "name-ends-with-dot", 4},
+        {"a_b", 0, 0, "name-underscore", 1}, {"a.b.:1", 0, 0, "name-ends-with-dot", 4},
         {"a..b", 0, 0, "label-empty", 2},
         // the first byte chooses the check
         {"_h", 0, 0, "host-first-byte", 0}, {"-h", 0, 0, "host-first-byte", 0},
@@ -207,10 +207,10 @@ TEST(Authority, UserInformation)
         {"u@", 0, 0, "host-missing", 2}, {"u@:80", 0, 0, "host-missing", 2},
         {"u:p@", 0, 0, "host-missing", 4},
         // only the first '@' separates
-        {"u@h@x", 0, 0, "name-byte-not-allowed", 3}, {"u@@h", 0, 0, "host-first-byte", 2},
+        {"u@h@x", 0, 0, "name-with-user", 3}, {"u@@h", 0, 0, "host-first-byte", 2},
         {"u@h:80@x", 0, 0, "port-byte-not-allowed", 6},
         {"u@[::1]@x", 0, 0, "host-trailing-bytes", 7},
-        {"u:p@h@x:80", 0, 0, "name-byte-not-allowed", 5},
+        {"u:p@h@x:80", 0, 0, "name-with-user", 5},
     });
 }
 
@@ -240,7 +240,7 @@ TEST(Authority, EachPartWhereverItFallsAgainstTheBlocks)
             {name, 1, 0},
             {name + ":", 0, 0, "port-empty", n + 3},
             {name + " ", 0, 0, "authority-byte-not-allowed", n + 2},
-            {"u" + pad + "@" + name + "@", 0, 0, "name-byte-not-allowed", 2 * n + 4},
+            {"u" + pad + "@" + name + "@", 0, 0, "name-with-user", 2 * n + 4},
         });
     }
     expect_authority(cases);
@@ -263,6 +263,11 @@ std::vector<authority_case> bytes_in_each_part()
     const auto user = [&](unsigned char c) { return alnum(c) || strchr("_-.", c) != nullptr; };
     const auto password = [&](unsigned char c) {
         return alnum(c) || strchr("_-.!&()*+,/<>?[]~:", c) != nullptr;
+    };
+    // A byte in a host name that names a mistake of its own.
+    const auto host_byte_reason = [](unsigned char c) {
+        return c == '*' ? "name-wildcard" : c == '/' ? "name-with-path" : c == '@' ? "name-with-user"
+                                                                               : "name-byte-not-allowed";
     };
     std::vector<authority_case> cases;
     for (int b = 0x1f; b <= 0x80; ++b) {
@@ -303,7 +308,7 @@ std::vector<authority_case> bytes_in_each_part()
                 else if (c == '@' && n == 0)
                     cases.push_back({p, 0, 0, "password-empty", 2});
                 else if (c == '@')
-                    cases.push_back({p, 0, 0, "name-byte-not-allowed", n + 4});
+                    cases.push_back({p, 0, 0, "name-with-user", n + 4});
                 else if (password(c))
                     cases.push_back({p, 1, 0});
                 else
@@ -312,7 +317,7 @@ std::vector<authority_case> bytes_in_each_part()
                 // byte that is no digit ends the number
                 if (!alnum(c) && strchr("-._:", c) == nullptr) {
                     const std::string h = "u" + pad + "@h" + s + host;
-                    cases.push_back({h, 0, 0, screened(c) ? "authority-byte-not-allowed" : "name-byte-not-allowed",
+                    cases.push_back({h, 0, 0, screened(c) ? "authority-byte-not-allowed" : host_byte_reason(c),
                                      n + 3});
                 }
                 if (m <= 4) {
@@ -603,7 +608,7 @@ TEST(Proxy, LengthLimit)
              {at_limit, 1},
              {"http://u:" + rep('p', 498) + "@h:80", 0, "proxy-too-long", 511},
              {"http://u:" + rep('p', 600) + "@h:80", 0, "proxy-too-long", 511},
-             {"http://h_" + rep('p', 600), 0, "name-byte-not-allowed", 8},
+             {"http://h!" + rep('p', 600), 0, "name-byte-not-allowed", 8},
              {"ftp://" + rep('p', 600), 0, "scheme-not-supported", 0},
          })
         probo_test::expect_row("probo_proxy", probo_proxy, probo_explain_proxy, c);
@@ -621,19 +626,19 @@ TEST(NoProxy, Entries)
         {",", 0, "entry-empty", 0}, {",a", 0, "entry-empty", 0}, {"a,", 0, "entry-empty", 2},
         {"a,,b", 0, "entry-empty", 2}, {"a,b,", 0, "entry-empty", 4},
         // only the comma separates, and nothing is trimmed
-        {"a, b", 0, "name-byte-not-allowed", 2}, {" a", 0, "name-byte-not-allowed", 0},
-        {"a ", 0, "name-byte-not-allowed", 1}, {"a;b", 0, "name-byte-not-allowed", 1},
-        {"a b", 0, "name-byte-not-allowed", 1}, {"a\tb", 0, "name-byte-not-allowed", 1},
+        {"a, b", 0, "leading-white-space", 2}, {" a", 0, "leading-white-space", 0},
+        {"a ", 0, "trailing-white-space", 1}, {"a;b", 0, "name-byte-not-allowed", 1},
+        {"a b", 0, "name-byte-not-allowed", 1}, {"a\tb", 0, "control-character", 1},
         // no wildcards, ports or brackets
-        {"*", 0, "name-byte-not-allowed", 0}, {"*.example.com", 0, "name-byte-not-allowed", 0},
-        {"example.com,*", 0, "name-byte-not-allowed", 12},
-        {"example.com:8080", 0, "name-byte-not-allowed", 11},
-        {"1.2.3.4:80", 0, "name-byte-not-allowed", 7},
-        {"example.com/24", 0, "name-byte-not-allowed", 11},
+        {"*", 0, "name-wildcard", 0}, {"*.example.com", 0, "name-wildcard", 0},
+        {"example.com,*", 0, "name-wildcard", 12},
+        {"example.com:8080", 0, "name-with-port", 11},
+        {"1.2.3.4:80", 0, "name-with-port", 7},
+        {"example.com/24", 0, "name-with-path", 11},
         {"[::1]", 0, "name-byte-not-allowed", 0},
         // one leading dot, for the host name test only
         {".", 0, "name-empty", 1}, {"..example.com", 0, "label-empty", 1}, {".1.2.3.4", 1},
-        {".10.0.0.0/8", 0, "name-byte-not-allowed", 9}, {".::1", 0, "name-byte-not-allowed", 1},
+        {".10.0.0.0/8", 0, "name-with-path", 9}, {".::1", 0, "name-byte-not-allowed", 1},
         // numeric text that a host name check accepts
         {"256.1.1.1", 1}, {"1.2.3.04", 1},
         // prefix lengths
@@ -642,12 +647,12 @@ TEST(NoProxy, Entries)
         {"::1", 1}, {"::1/128", 1}, {"fe80::/10", 1}, {"2001:db8::/32", 1},
         {"::ffff:1.2.3.4", 1}, {"fe80::1%eth0", 1}, {"::1/129", 0, "prefix-too-large", 6},
         // host name rules
-        {"example.com.", 0, "name-ends-with-dot", 12}, {"a_b.com", 0, "name-byte-not-allowed", 1},
+        {"example.com.", 0, "name-ends-with-dot", 12}, {"a_b.com", 0, "name-underscore", 1},
         {"a--b.com", 0, "name-double-hyphen", 2},
         // a single byte of 0x80 and above is no entry
-        {"\x80", 0, "name-byte-not-allowed", 0}, {"\xff", 0, "name-byte-not-allowed", 0},
-        {"a,\x80", 0, "name-byte-not-allowed", 2}, {"\x80,a", 0, "name-byte-not-allowed", 0},
-        {".\x80", 0, "name-byte-not-allowed", 1},
+        {"\x80", 0, "name-not-ascii", 0}, {"\xff", 0, "name-not-ascii", 0},
+        {"a,\x80", 0, "name-not-ascii", 2}, {"\x80,a", 0, "name-not-ascii", 0},
+        {".\x80", 0, "name-not-ascii", 1},
     };
     for (const auto &c : cases)
         probo_test::expect_row("probo_noproxy", probo_noproxy, probo_explain_noproxy, c);
@@ -675,7 +680,7 @@ TEST(NoProxy, Lengths)
              {"." + name255 + ",a", 0, "name-too-long", 255},
              {name300, 0, "name-too-long", 255},
              {"." + name300, 0, "name-too-long", 255},
-             {"a_" + name300, 0, "name-byte-not-allowed", 1},
+             {"a!" + name300, 0, "name-byte-not-allowed", 1},
              {rep('a', 300), 0, "label-too-long", 63},
              {"10.0.0.0/8," + rep('a', 300), 0, "label-too-long", 74},
          })
@@ -717,10 +722,10 @@ TEST(NoProxy, SeparatorsAtEveryPlace)
                  {head + "a", 1},
                  {head + "10.0.0.0/8", 1},
                  {head + ",a", 0, "entry-empty", n},
-                 {head + "a_b,a", 0, "name-byte-not-allowed", n + 1},
+                 {head + "a!b,a", 0, "name-byte-not-allowed", n + 1},
                  {head + tail, 1},
                  {head + "," + tail, 0, "entry-empty", n},
-                 {head + "a_b," + tail, 0, "name-byte-not-allowed", n + 1},
+                 {head + "a!b," + tail, 0, "name-byte-not-allowed", n + 1},
                  {head + "::1/129," + tail, 0, "prefix-too-large", n + 6},
              })
             probo_test::expect_row("probo_noproxy", probo_noproxy, probo_explain_noproxy, c);
@@ -995,10 +1000,10 @@ TEST(DirtyStack, AnOverlongTextIsReadFromACopyWithItsOwnEnd)
 // entry, the first too, starts its choice afresh.
 TEST(DirtyStack, ANoProxyEntryIsExplainedByItsOwnFormsAlone)
 {
-    for (const text_case &c : std::vector<text_case>{{"a_b", 0, "name-byte-not-allowed", 1},
+    for (const text_case &c : std::vector<text_case>{{"a!b", 0, "name-byte-not-allowed", 1},
                                                      {"::1/129", 0, "prefix-too-large", 6},
                                                      {"10.0.0.0/33", 0, "prefix-too-large", 10},
-                                                     {"a,a_b", 0, "name-byte-not-allowed", 3},
+                                                     {"a,a!b", 0, "name-byte-not-allowed", 3},
                                                      {"a,::1/129", 0, "prefix-too-large", 8}})
         for (unsigned char fill : {0x00, 0x01, 0x80, 0xff}) {
             probo_explanation why{};

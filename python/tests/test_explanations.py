@@ -19,8 +19,10 @@ CASES = [
     ("fqdn", "a" * 64, {}, R.LABEL_TOO_LONG, 63),
     ("fqdn", "a--b", {}, R.NAME_DOUBLE_HYPHEN, 2),
     ("fqdn", "host.", {}, R.NAME_ENDS_WITH_DOT, 5),
-    ("fqdn", "x_y", {}, R.NAME_BYTE_NOT_ALLOWED, 1),
-    ("user_name", "Root", {}, R.USER_NAME_FIRST_BYTE, 0),
+    ("fqdn", "x_y", {}, R.NAME_UNDERSCORE, 1),
+    ("fqdn", "x!y", {}, R.NAME_BYTE_NOT_ALLOWED, 1),
+    ("user_name", "Root", {}, R.USER_NAME_UPPER_CASE, 0),
+    ("user_name", "-root", {}, R.USER_NAME_FIRST_BYTE, 0),
     ("user_name", "a" * 33, {}, R.USER_NAME_TOO_LONG, 32),
     ("int_in_range", "05", {"min": 0, "max": 10}, R.NUMBER_LEADING_ZERO, 1),
     ("int_in_range", "11", {"min": 0, "max": 10}, R.NUMBER_TOO_LARGE, 1),
@@ -50,7 +52,7 @@ CASES = [
     ("proxy_url", "ftp://h:1", {}, R.SCHEME_NOT_SUPPORTED, 0),
     ("proxy_url", "http://user:secret@h", {}, R.PORT_REQUIRED, 20),
     ("no_proxy_list", "a,,b", {}, R.ENTRY_EMPTY, 2),
-    ("no_proxy_list", "a,b_c", {}, R.NAME_BYTE_NOT_ALLOWED, 3),
+    ("no_proxy_list", "a,b_c", {}, R.NAME_UNDERSCORE, 3),
     ("no_proxy_list", "a," * 2049, {}, R.LIST_TOO_LONG, 4096),
 ]
 

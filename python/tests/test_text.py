@@ -145,7 +145,7 @@ def test_a_str_is_its_utf8_bytes_whatever_the_locale(latin1: str) -> None:
         probo.validate_fqdn("caf\xe9.example")
     # The fault is the second byte of the character at index 3: index 3.
     assert caught.value.offset == 3
-    assert caught.value.reason is probo.Reason.NAME_BYTE_NOT_ALLOWED
+    assert caught.value.reason is probo.Reason.NAME_NOT_ASCII
 
 
 def test_the_c_locale_letters_are_ascii() -> None:

@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: MIT
+// The mistakes people make.  Where a text goes wrong at a byte that the
+// rules refuse for a reason of their own ("a host name holds only letters,
+// digits, hyphens and dots"), the twins name what the person did instead:
+// a space that copy and paste left at the end, the carriage return of a
+// line read from a file, a port written after a host name.  Only the reason
+// is chosen here, from the text and the place where it went wrong; the
+// place itself, and every answer, stay the rules' own.  The choice is made
+// on a rejection only, by the explaining report (Report::looks_further).
+#ifndef PROBO_MISTAKES_H
+#define PROBO_MISTAKES_H
+
+#include <ctype.h>
+#include <strings.h>
+
+#include "internal.h"
+
+namespace probo {
+inline namespace PROBO_BUILD {
+
+// Control bytes: the tab, the line feed and the carriage return a line of a
+// file brings with it, and their kin.  The NUL ends a text and is none.
+constexpr bool is_control_byte(unsigned char c) { return (c < 0x20 && c != '\0') || c == 0x7f; }
+constexpr bool is_quote(unsigned char c) { return c == '"' || c == '\''; }
+
+// Whether only white space (spaces, tabs, line ends) stands from p to the
+// end of the text.
+inline bool only_white_space_from(const char *p)
+{
+    for (; *p != '\0'; ++p)
+        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
+            return false;
+    return true;
+}
+
+// What a byte the rules refuse at `at` says of the whole value: a control
+// character anywhere; a space at its start, or one that only white space
+// follows; a quote that opens it.  `start` is the value's first byte.
+// Otherwise the rules' own reason stands.
+inline probo_reason stray_byte(const char *start, const char *at, probo_reason otherwise)
+{
+    const unsigned char c = byte_at(at);
+    if (is_control_byte(c))
+        return PROBO_REASON_CONTROL_CHARACTER;
+    if (c == ' ')
+        return at == start             ? PROBO_REASON_LEADING_WHITE_SPACE
+               : only_white_space_from(at) ? PROBO_REASON_TRAILING_WHITE_SPACE
+                                           : otherwise;
+    if (is_quote(c) && at == start)
+        return PROBO_REASON_VALUE_QUOTED;
+    return otherwise;
+}
+
+// A host name that holds a byte no name holds, at `at`: what else the text
+// was written as (a URL, a name with a port, a path or a user), or what
+// stands in it that names never hold (an underscore, a '*' wildcard, a
+// letter outside ASCII).
+inline probo_reason host_name_mistake(const char *text, const char *at, probo_reason why)
+{
+    if (why != PROBO_REASON_NAME_BYTE_NOT_ALLOWED)
+        return why;
+    const unsigned char c = byte_at(at);
+    switch (c) {
+    case '_':
+        return PROBO_REASON_NAME_UNDERSCORE;
+    case '*':
+        return PROBO_REASON_NAME_WILDCARD;
+    case '/':
+        return PROBO_REASON_NAME_WITH_PATH;
+    case '@':
+        return PROBO_REASON_NAME_WITH_USER;
+    case ':':
+        if (at[1] == '/' && at[2] == '/')
+            return PROBO_REASON_NAME_IS_URL;
+        return is_ascii_digit(byte_at(at + 1)) ? PROBO_REASON_NAME_WITH_PORT : why;
+    default:
+        break;
+    }
+    if (!is_ascii(c))
+        return PROBO_REASON_NAME_NOT_ASCII;
+    return stray_byte(text, at, why);
+}
+
+// A number with what stands after its digits, refused at `at`: the number
+// "0" before more digits ("080"), a base prefix ("0x50"), a thousands
+// separator ("1,000"), a decimal point ("1.5"); and, where the rest is no
+// allowed suffix (`suffixes` is null where the number itself is out of
+// range), a suffix in the wrong letter case, a space before a suffix
+// ("10 M"), or a byte that stray_byte names.
+inline probo_reason number_mistake(const char *value, const char *digits, const char *suffix,
+                                   const char *const *suffixes, const char *at, probo_reason why)
+{
+    const unsigned char c = byte_at(suffix);
+    if (suffixes != nullptr && at != suffix) {
+        // Part of an allowed suffix was read: the rest is the suffix's.
+        for (const char *const *entry = suffixes; *entry != nullptr; ++entry)
+            if (strcasecmp(suffix, *entry) == 0)
+                return PROBO_REASON_SUFFIX_LETTER_CASE;
+        return why;
+    }
+    const bool then_digit = c != '\0' && is_ascii_digit(byte_at(suffix + 1));
+    if (suffix == digits + 1 && digits[0] == '0') {
+        if (is_ascii_digit(c))
+            return PROBO_REASON_NUMBER_LEADING_ZERO;
+        if ((c == 'x' || c == 'X') && is_ascii_hex_digit(byte_at(suffix + 1)))
+            return PROBO_REASON_NUMBER_NOT_DECIMAL;
+    }
+    if ((c == ',' || c == '_' || c == '\'') && then_digit)
+        return PROBO_REASON_NUMBER_DIGIT_GROUPING;
+    if (c == '.' && then_digit)
+        return PROBO_REASON_NUMBER_FRACTION;
+    if (suffixes == nullptr)
+        return why;
+    for (const char *const *entry = suffixes; *entry != nullptr; ++entry)
+        if (strcasecmp(suffix, *entry) == 0)
+            return PROBO_REASON_SUFFIX_LETTER_CASE;
+    if (at == suffix && c == ' ') {
+        const char *p = suffix;
+        while (*p == ' ')
+            ++p;
+        if (isalpha(byte_at(p)))
+            return PROBO_REASON_SUFFIX_AFTER_SPACE;
+    }
+    return stray_byte(value, at, why);
+}
+
+// A user name refused at `at`: a capital letter, a digit first, a domain
+// with the name (user@example.org, DOMAIN\user), or a byte that stray_byte
+// names.
+inline probo_reason user_name_mistake(const char *text, const char *at, probo_reason why)
+{
+    const unsigned char c = byte_at(at);
+    if (isupper(c))
+        return PROBO_REASON_USER_NAME_UPPER_CASE;
+    if (at == text && is_ascii_digit(c))
+        return PROBO_REASON_USER_NAME_STARTS_WITH_DIGIT;
+    if (at != text && (c == '@' || c == '\\'))
+        return PROBO_REASON_USER_NAME_WITH_DOMAIN;
+    return stray_byte(text, at, why);
+}
+
+}  // namespace PROBO_BUILD
+}  // namespace probo
+
+#endif  // PROBO_MISTAKES_H
