@@ -8,6 +8,9 @@
 # a script, on a line holding "skipped: ".
 #   skip-reasons.sh BUILD_DIR
 log=${1:-.}/Testing/Temporary/LastTest.log
+# ctest writes the log of the run under way to LastTest.log.tmp, and renames
+# it only after this script has run.
+[ -f "$log.tmp" ] && log=$log.tmp
 [ -f "$log" ] || exit 0
 awk '
 function add(reason) {
@@ -21,7 +24,12 @@ function add(reason) {
 !output { next }
 gtest { gtest = 0; add($0); next }
 /: Skipped$/ { gtest = 1; next }
-/[Ss]kipped: / { line = $0; sub(/^[ \t]+/, "", line); add(line) }
+/[Ss]kipped: / {
+    line = $0
+    sub(/^[ \t]+/, "", line)
+    if (index(line, test ": ") == 1) line = substr(line, length(test) + 3)
+    add(line)
+}
 END {
     if (reasons == 0) exit
     print "Skipped, and why:"

@@ -82,7 +82,8 @@ inline bool locale_built(const char *name)
         FAIL() << "locale " << (name) << " was built but cannot be loaded";           \
     if (!scope.ok())                                                                  \
     GTEST_SKIP() << "locale " << (name)                                               \
-                 << " not available (needs localedef and glibc's locale sources; "    \
+                 << " not available (needs localedef and glibc's locale sources, "    \
+                    "Debian package locales; "                                        \
                     "LOCPATH=" << (getenv("LOCPATH") ? getenv("LOCPATH") : "unset") << ")"
 
 #define PROBO_IN_LATIN1(scope) PROBO_IN_LOCALE(scope, probo_test::latin1_name)
