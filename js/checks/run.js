@@ -5,7 +5,9 @@
 // A case is [checker, args, expected]: args is the text alone or the array
 // of all arguments; expected is true (accepted), [reason, offset] (rejected
 // for that reason at that UTF-16 index), or the name of the error the call
-// throws ('TypeError', 'RangeError').
+// throws ('TypeError', 'RangeError').  A checker whose values have parts
+// has a `parse` too: it throws as the checker does, and answers null
+// exactly when the text is rejected.
 
 function show(value) {
     if (typeof value === 'string')
@@ -38,7 +40,10 @@ export function checkCase(probo, [name, args, expected]) {
 
     if (typeof expected === 'string') {
         const failures = [];
-        for (const [form, call] of [[label, () => check(...list)], [`${name}.why`, () => check.why(...list)]]) {
+        const forms = [[label, () => check(...list)], [`${name}.why`, () => check.why(...list)]];
+        if (typeof check.parse === 'function')
+            forms.push([`${name}.parse`, () => check.parse(...list)]);
+        for (const [form, call] of forms) {
             const thrown = errorName(call);
             if (thrown !== expected)
                 failures.push(`${form} threw ${thrown}, expected ${expected}`);
@@ -52,6 +57,11 @@ export function checkCase(probo, [name, args, expected]) {
     const accepted = expected === true;
     if (answer !== accepted)
         failures.push(`${label} answered ${show(answer)}, expected ${accepted}`);
+    if (typeof check.parse === 'function') {
+        const parts = check.parse(...list);
+        if ((parts !== null) !== accepted || (parts !== null && typeof parts !== 'object'))
+            failures.push(`${label}.parse gave ${parts === null ? 'null' : typeof parts}, expected ${accepted ? 'parts' : 'null'}`);
+    }
     if (accepted) {
         if (why !== null)
             failures.push(`${label}.why gave ${show(why)}, expected null`);

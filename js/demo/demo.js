@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The demonstration page: one checker chosen from the list, run on every
-// keystroke; a rejected value is shown with the offending character marked.
+// keystroke; a rejected value is shown with the offending character marked,
+// an accepted one with its parts.
 import * as probo from '../dist/probo.js';
+import { partsLine } from './parts.js';
 
 const KINDS = [
     ['ipv4', 'IPv4 address', '192.0.2.1'],
@@ -74,6 +76,7 @@ function update() {
         verdict.textContent = 'Type a value to check it.';
         $('shown').replaceChildren();
         detail.textContent = '';
+        $('parts').textContent = '';
         return;
     }
     let why;
@@ -84,6 +87,7 @@ function update() {
         verdict.textContent = `Cannot check: ${error.message}`;
         $('shown').replaceChildren();
         detail.textContent = '';
+        $('parts').textContent = '';
         return;
     }
     if (why === null) {
@@ -91,8 +95,11 @@ function update() {
         verdict.textContent = 'Accepted';
         $('shown').replaceChildren(value.value);
         detail.textContent = '';
+        const parse = probo[name].parse;
+        $('parts').textContent = typeof parse === 'function' ? partsLine(name, parse(value.value, ...extraArguments(name))) : '';
         return;
     }
+    $('parts').textContent = '';
     verdict.className = 'verdict rejected';
     // People count characters, not UTF-16 code units.
     const character = [...value.value.slice(0, why.offset)].length + 1;

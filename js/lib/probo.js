@@ -2,7 +2,9 @@
 // probo: the libprobo checks for Node and browsers, compiled to WebAssembly
 // from the library's own C++ sources.  Each checker answers true or false;
 // its `why` property answers null on acceptance or says why the text is
-// rejected and where.
+// rejected and where; where the value has parts, its `parse` property
+// answers null on rejection or the parts of the accepted value, read by the
+// library's rules in the same pass.
 //
 // Texts cross into the module as their UTF-8 bytes, NUL-terminated, in a
 // buffer the module owns and reuses.  Most texts are ASCII: their code
@@ -520,6 +522,224 @@ export const intInRange = withWhy(
             ? c.probo_explain_int(s.address, s.min, s.max, explanation)
             : c.probo_explain_int_with_suffix(s.address, s.min, s.max, s.suffixes, explanation), value);
     }, 'intInRange.why'));
+
+// ---- Parts of an accepted value ------------------------------------------------
+// The parse functions fill structs of parts in the module; these are their
+// layouts for wasm32 (size_t, enums and unsigned of 4 bytes, bool of 1),
+// the same as include/probo-explain.h declares them.  Spans are byte
+// positions there and UTF-16 indexes here.
+
+const SPAN = 8;
+const ADDRESS = { size: 92, family: 0, bytes: 4, hasPrefix: 20, hasZone: 21, hostBitsSet: 22, prefixLength: 24, span: 28, zone: 36 };
+const AUTHORITY = { size: 168, present: 0, hasUser: 1, hasPassword: 2, hasPort: 3, user: 4, password: 12, host: 20, port: 28, hostKind: 36, portNumber: 40, address: 44 };
+const PROXY = { size: 216, present: 0, scheme: 4, schemeSpan: 8, authority: 16 };
+const WITH_PATH = { size: 208, authority: 0, path: 168 };
+const ENTRY = { size: 136, span: 0, kind: 8, address: 12 };
+const INTEGER = { size: 56, negative: 0, digits: 4, suffix: 12, suffixIndex: 20 };
+const NO_SUFFIX = 0xffffffff;  // PROBO_NO_SUFFIX, (size_t)-1
+const FORMATTED = 80;  // the longest canonical text, its zone, prefix and NUL fit
+
+const HOST_KINDS = [null, 'name', 'ipv4', 'ipv6'];
+const SCHEMES = [null, 'http', 'https', 'socks4', 'socks5'];
+const ENTRY_KINDS = [null, 'name', 'domain', 'ipv4', 'ipv6'];
+
+// Lists of up to this many entries are read in one pass; a longer one is
+// read again into a block that holds it all.
+const ENTRIES_ON_HAND = 64;
+
+const parts = c.malloc(Math.max(PROXY.size, WITH_PATH.size, AUTHORITY.size, INTEGER.size, ADDRESS.size));
+const entries = c.malloc(ENTRIES_ON_HAND * ENTRY.size);
+const entryCount = c.malloc(4);
+const formatted = c.malloc(FORMATTED);
+if (parts === 0 || entries === 0 || entryCount === 0 || formatted === 0)
+    throw new Error('probo: the WebAssembly module could not allocate its buffers');
+
+// Reads the parts of one staged text: spans as slices of the text, turned
+// into UTF-16 indexes through a table made once when the text is not ASCII.
+class Reader {
+    constructor(text, s) {
+        this.text = text;
+        this.units = s.length === text.length ? null : unitTable(text, s.length);
+    }
+
+    index(offset) {
+        return this.units === null ? offset : this.units[offset];
+    }
+
+    span(at) {
+        const offset = readWord(at);
+        const start = this.index(offset);
+        const end = this.index(offset + readWord(at + 4));
+        return { offset: start, length: end - start, text: this.text.slice(start, end) };
+    }
+
+    address(at) {
+        const family = readWord(at + ADDRESS.family);
+        const h = heap;
+        const length = c.probo_format_address(at, formatted, FORMATTED);
+        return {
+            canonical: length < 0 ? '' : cString(formatted),
+            family,
+            bytes: h.slice(at + ADDRESS.bytes, at + ADDRESS.bytes + (family === 4 ? 4 : 16)),
+            prefixLength: h[at + ADDRESS.hasPrefix] !== 0 ? readWord(at + ADDRESS.prefixLength) : null,
+            zone: h[at + ADDRESS.hasZone] !== 0 ? this.span(at + ADDRESS.zone) : null,
+            hostBitsSet: h[at + ADDRESS.hostBitsSet] !== 0,
+            span: this.span(at + ADDRESS.span),
+        };
+    }
+
+    authority(at) {
+        const h = heap;
+        if (h[at + AUTHORITY.present] === 0)
+            return { present: false, user: null, password: null, host: null, port: null, hostKind: null, portNumber: null, address: null };
+        const hostKind = HOST_KINDS[readWord(at + AUTHORITY.hostKind)] ?? null;
+        const hasPort = h[at + AUTHORITY.hasPort] !== 0;
+        return {
+            present: true,
+            user: h[at + AUTHORITY.hasUser] !== 0 ? this.span(at + AUTHORITY.user) : null,
+            password: h[at + AUTHORITY.hasPassword] !== 0 ? this.span(at + AUTHORITY.password) : null,
+            host: this.span(at + AUTHORITY.host),
+            port: hasPort ? this.span(at + AUTHORITY.port) : null,
+            hostKind,
+            portNumber: hasPort ? readWord(at + AUTHORITY.portNumber) : null,
+            address: hostKind === 'ipv4' || hostKind === 'ipv6' ? this.address(at + AUTHORITY.address) : null,
+        };
+    }
+}
+
+// For a text of `bytes` UTF-8 bytes: the UTF-16 index of the character
+// that holds each byte, and the text's length for the byte past the end.
+function unitTable(text, bytes) {
+    const table = new Uint32Array(bytes + 1);
+    let b = 0;
+    const n = text.length;
+    for (let i = 0; i < n; ++i) {
+        const u = text.charCodeAt(i);
+        const size = u < 0x80 ? 1 : u < 0x800 ? 2 : u >= 0xd800 && u <= 0xdbff ? 4 : 3;
+        table.fill(i, b, b + size);
+        b += size;
+        if (size === 4)
+            ++i;
+    }
+    table[b] = n;
+    return table;
+}
+
+// After a parse function has run on a staged text: null, or the parts that
+// read(reader) makes of the struct; then the text is released.
+function partsOf(s, accepted, text, read) {
+    const result = accepted !== 0 ? read(new Reader(text, s)) : null;
+    release(s);
+    return result;
+}
+
+function withParse(check, parse) {
+    Object.defineProperty(check, 'parse', { value: parse, enumerable: true });
+    return check;
+}
+
+function addressParse(check, cName) {
+    const parse = c[`probo_parse_${cName}`];
+    withParse(check, named((text) => {
+        const s = stage(text);
+        return s.address === 0 ? null : partsOf(s, parse(s.address, parts, 0), text, (r) => r.address(parts));
+    }, `${check.name}.parse`));
+}
+
+addressParse(ipv4, 'ipv4');
+addressParse(ipv4WithCidr, 'ipv4_with_cidr');
+addressParse(ipv4AllowCidr, 'ipv4_allow_cidr');
+addressParse(ipv6, 'ipv6');
+addressParse(ipv6WithCidr, 'ipv6_with_cidr');
+addressParse(ipv6AllowCidr, 'ipv6_allow_cidr');
+
+withParse(uriAuthority, named((text, opts) => {
+    const requirePort = options(opts, 'uriAuthority', 'requirePort').requirePort ? 1 : 0;
+    const s = stage(text);
+    if (s.address === 0)
+        return null;
+    return partsOf(s, c.probo_parse_uri_authority(s.address, requirePort, parts, 0), text, (r) => r.authority(parts));
+}, 'uriAuthority.parse'));
+
+withParse(authorityAndPath, named((text) => {
+    const s = stage(text);
+    if (s.address === 0)
+        return null;
+    return partsOf(s, c.probo_parse_authority_and_path(s.address, parts, 0), text, (r) => ({
+        authority: r.authority(parts + WITH_PATH.authority),
+        path: r.span(parts + WITH_PATH.path),
+    }));
+}, 'authorityAndPath.parse'));
+
+withParse(proxy, named((text) => {
+    const s = stage(text);
+    if (s.address === 0)
+        return null;
+    return partsOf(s, c.probo_parse_proxy(s.address, parts, 0), text, (r) => {
+        if (heap[parts + PROXY.present] === 0)
+            return { present: false, scheme: null, schemeSpan: null, authority: null };
+        return {
+            present: true,
+            scheme: SCHEMES[readWord(parts + PROXY.scheme)] ?? null,
+            schemeSpan: r.span(parts + PROXY.schemeSpan),
+            authority: r.authority(parts + PROXY.authority),
+        };
+    });
+}, 'proxy.parse'));
+
+function readEntries(r, block, count) {
+    const list = [];
+    for (let i = 0; i < count; ++i) {
+        const at = block + i * ENTRY.size;
+        const kind = ENTRY_KINDS[readWord(at + ENTRY.kind)] ?? null;
+        list.push({
+            span: r.span(at + ENTRY.span),
+            kind,
+            address: kind === 'ipv4' || kind === 'ipv6' ? r.address(at + ENTRY.address) : null,
+        });
+    }
+    return { entries: list };
+}
+
+withParse(noproxy, named((text) => {
+    const s = stage(text);
+    if (s.address === 0)
+        return null;
+    let accepted = c.probo_parse_noproxy(s.address, entries, ENTRIES_ON_HAND, entryCount, 0);
+    const count = accepted !== 0 ? readWord(entryCount) : 0;
+    if (count <= ENTRIES_ON_HAND)
+        return partsOf(s, accepted, text, (r) => readEntries(r, entries, count));
+    const block = c.malloc(count * ENTRY.size);
+    if (block === 0) {
+        release(s);
+        throw new RangeError('probo: the WebAssembly module has no memory for the list\'s entries');
+    }
+    accepted = c.probo_parse_noproxy(s.address, block, count, entryCount, 0);
+    const result = partsOf(s, accepted, text, (r) => readEntries(r, block, count));
+    c.free(block);
+    return result;
+}, 'noproxy.parse'));
+
+withParse(intInRange, named((value, min, max, opts) => {
+    const s = stageInt(value, min, max, opts);
+    if (s.address === 0)
+        return null;
+    const accepted = s.suffixes === 0
+        ? c.probo_parse_int(s.address, s.min, s.max, parts, 0)
+        : c.probo_parse_int_with_suffix(s.address, s.min, s.max, s.suffixes, parts, 0);
+    return partsOf(s, accepted, value, (r) => {
+        const negative = heap[parts + INTEGER.negative] !== 0;
+        const digits = r.span(parts + INTEGER.digits);
+        const index = readWord(parts + INTEGER.suffixIndex);
+        return {
+            negative,
+            digits,
+            suffix: r.span(parts + INTEGER.suffix),
+            suffixIndex: index === NO_SUFFIX ? null : index,
+            value: negative ? -BigInt(digits.text) : BigInt(digits.text),
+        };
+    });
+}, 'intInRange.parse'));
 
 // The library version the module was built from.
 export const version = '@PROBO_VERSION@';

@@ -33,7 +33,7 @@ test('the tarball holds the module, the wasm, the declarations, the README, its 
     const files = packed.files.map((f) => f.path).sort();
     assert.deepEqual(files, ['LICENSE', 'README.md', 'dist/probo.d.ts', 'dist/probo.js', 'dist/probo.wasm', 'doc/demo.png', 'package.json']);
     const wasm = packed.files.find((f) => f.path === 'dist/probo.wasm');
-    assert.ok(wasm.size < 64 * 1024, `probo.wasm is ${wasm.size} bytes`);
+    assert.ok(wasm.size < 80 * 1024, `probo.wasm is ${wasm.size} bytes`);
     const manifest = JSON.parse(readFileSync(join(pkg, 'package.json'), 'utf8'));
     assert.equal(manifest.dependencies, undefined);
     assert.equal(packed.name, 'probo');
@@ -76,6 +76,23 @@ test('the declarations type-check a program that uses every export', () => {
         const version: string = probo.version;
         const whole: boolean = probo.default.proxy('') && probo.default.intInRange('1', 0, 1);
         console.log(answers, reason, octet, offset, size, version, whole);
+        // The parts of accepted values, typed.
+        const address: probo.Address | null = probo.ipv6AllowCidr.parse(text);
+        const bytes: Uint8Array | undefined = address?.bytes;
+        const zone: string | undefined = address?.zone?.text;
+        const proxied = probo.proxy.parse('http://h:1');
+        const port: number | null = proxied?.present ? proxied.authority.portNumber : null;
+        const scheme: 'http' | 'https' | 'socks4' | 'socks5' | undefined = proxied?.present ? proxied.scheme : undefined;
+        const host: probo.HostKind | null | undefined = probo.uriAuthority.parse(text, { requirePort: true })?.hostKind;
+        const path: string | undefined = probo.authorityAndPath.parse('h/p')?.path.text;
+        const kinds: string[] = probo.noproxy.parse('a,::1')?.entries.map((e) => e.kind) ?? [];
+        const value: bigint | undefined = probo.intInRange.parse('5k', 0, 9, { suffixes: ['k'] })?.value;
+        console.log(bytes, zone, port, scheme, host, path, kinds, value);
+        // @ts-expect-error a host name has no parts to give
+        probo.fqdn.parse(text);
+        // @ts-expect-error an empty proxy setting has no authority
+        const none: probo.Authority = probo.proxy.parse('')!.authority;
+        console.log(none);
         // @ts-expect-error a reason the library does not have
         const wrong: Reason = 'no-such-reason';
         // @ts-expect-error the value must be a string

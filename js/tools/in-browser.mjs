@@ -20,6 +20,7 @@ import puppeteer from 'puppeteer-core';
 
 import * as probo from '../dist/probo.js';
 import { cases } from '../checks/cases.js';
+import { partsLine } from '../demo/parts.js';
 import { buildOracle, resolveCases } from './oracle.mjs';
 import { serve } from './serve.mjs';
 
@@ -102,6 +103,7 @@ try {
         look: document.getElementById('verdict').className,
         marked: document.querySelector('#shown .fault')?.textContent ?? null,
         detail: document.getElementById('detail').textContent,
+        parts: document.getElementById('parts').textContent,
         // the option fields of the kinds that have options, as shown
         options: [...document.querySelectorAll('.options')].filter((e) => e.offsetParent !== null).map((e) => e.id),
     }));
@@ -115,17 +117,19 @@ try {
     // What the page must show for a value: the package's own answer in Node,
     // the character counted from 1 in characters, the one at the offset
     // marked (a caret when the value ends too early).
-    const shows = (why, text) => {
+    // An accepted value's parts as partsLine says them.
+    const shows = (why, text, parts = '') => {
         if (text === '')
-            return { verdict: 'Type a value to check it.', look: 'verdict waiting', marked: null, detail: '' };
+            return { verdict: 'Type a value to check it.', look: 'verdict waiting', marked: null, detail: '', parts: '' };
         if (why === null)
-            return { verdict: 'Accepted', look: 'verdict accepted', marked: null, detail: '' };
+            return { verdict: 'Accepted', look: 'verdict accepted', marked: null, detail: '', parts };
         const character = [...text.slice(0, why.offset)].length + 1;
         return {
             verdict: `Rejected at character ${character}: ${why.message}`,
             look: 'verdict rejected',
             marked: why.offset >= text.length ? '\u2038' : String.fromCodePoint(text.codePointAt(why.offset)),
             detail: `reason ${why.reason}, offset ${why.offset}`,
+            parts: '',
         };
     };
     // As it opens: no verdict on an empty field, and a placeholder that
@@ -145,6 +149,9 @@ try {
     const demoCases = [
         // kind, value, the checker's other arguments as the page's fields give them, option fields shown
         ['ipv6', 'fe80::1%eth0', [], ''],
+        ['proxy', 'HTTP://me:s3cret@[::1]:3128', [], ''],
+        ['noproxy', 'localhost,.example.org,10.0.0.5/8', [], ''],
+        ['intInRange', '64', ['1', '65535'], 'int-options'],
         ['ipv6', '', [], ''],
         ['proxy', '', [], ''],
         ['intInRange', '70000', ['1', '65535'], 'int-options'],
@@ -158,10 +165,12 @@ try {
     for (const [kind, text, rest, options] of demoCases) {
         await typeValue(kind, text);
         const seen = await state();
-        const want = { ...shows(probo[kind].why(text, ...rest), text), options };
+        const parse = probo[kind].parse;
+        const want = { ...shows(probo[kind].why(text, ...rest), text, parse ? partsLine(kind, parse(text, ...rest)) : ''), options };
         seen.options = seen.options.join();
         expect(JSON.stringify(seen) === JSON.stringify(want),
             `demo, ${kind} ${JSON.stringify(text)}: shows ${JSON.stringify(seen)}, expected ${JSON.stringify(want)}`);
+        expect(!seen.parts.includes('s3cret'), `demo, ${kind}: the parts show the password`);
     }
     // The value of the screenshot, as the README describes it.
     expect(probo.ipv4.why('192.0.2.256')?.offset === 10, 'the screenshot\'s value is no longer rejected at its last character');
