@@ -14,7 +14,7 @@ import shutil
 import subprocess
 import sys
 import zipfile
-from typing import Dict, List
+from typing import Dict, List, Tuple
 
 import pytest
 
@@ -81,6 +81,25 @@ def library_dir(prefix: pathlib.Path) -> pathlib.Path:
     return library.parent
 
 
+def system_builds_with_libprobo(scratch: pathlib.Path) -> Tuple[bool, bool]:
+    """Whether the compiler finds probo-explain.h, and the linker libprobo, with
+    no setting at all: so they do once libprobo is installed into /usr/local."""
+    source = scratch / "system_libprobo.c"
+    source.write_text("#include <probo-explain.h>\nint found(void) { return probo_ipv4(\"192.0.2.1\"); }\n")
+    compiled = subprocess.run(["cc", "-c", "-o", str(scratch / "system_libprobo.o"), str(source)],
+                              capture_output=True, check=False).returncode == 0
+    linked = subprocess.run(["cc", "-shared", "-o", str(scratch / "system_libprobo.so"), "-x", "c", "/dev/null",
+                             "-lprobo-explain", "-lprobo"], capture_output=True, check=False).returncode == 0
+    return compiled, linked
+
+
+def system_loads_libprobo() -> bool:
+    """Whether the dynamic loader finds libprobo with no setting (after ldconfig)."""
+    program = "import ctypes; ctypes.CDLL('libprobo-explain.so.1'); ctypes.CDLL('libprobo.so.1')"
+    return subprocess.run([sys.executable, "-c", program], env=environment(),
+                          capture_output=True, check=False).returncode == 0
+
+
 def test_each_build_compiles_for_its_own_settings(source: pathlib.Path, prefix: pathlib.Path,
                                                   tmp_path: pathlib.Path) -> None:
     # One source tree, built in turn against the build tree, the prefix, and
@@ -99,6 +118,10 @@ def test_each_build_compiles_for_its_own_settings(source: pathlib.Path, prefix: 
         result = import_probo(module, **settings)
         assert (result.returncode, result.stdout) == (0, "True\n"), result.stderr
     result = import_probo(plain)
+    if system_loads_libprobo():
+        # libprobo installed where the loader looks: the plain module needs no help.
+        assert (result.returncode, result.stdout) == (0, "True\n"), result.stderr
+        return
     assert result.returncode != 0
     error = result.stderr.splitlines()[-1]
     assert error.startswith("ImportError: libprobo"), result.stderr
@@ -118,11 +141,12 @@ def test_no_libprobo_stops_the_build_with_what_to_set(source: pathlib.Path, pref
         ({"PROBO_PREFIX": str(empty)}, "PROBO_PREFIX: no libprobo-explain.so in"),
         ({"PROBO_BUILD_DIR": str(tmp_path)}, "is not the cache of a configured libprobo build tree"),
     ]
-    # Where the system itself has no libprobo: headers or libraries missing.
-    if not any(pathlib.Path(d, "probo-explain.h").exists() for d in ("/usr/include", "/usr/local/include")):
+    # Where the system itself has no libprobo (none installed into /usr or
+    # /usr/local): headers or libraries missing.
+    system_header, system_libraries = system_builds_with_libprobo(tmp_path)
+    if not system_header:
         cases.append(({}, "libprobo's header probo-explain.h was not found"))
-    if subprocess.run(["cc", "-print-file-name=libprobo-explain.so"], capture_output=True,
-                      text=True).stdout.strip() == "libprobo-explain.so":
+    if not system_libraries:
         cases.append(({"CPPFLAGS": f"-I{prefix}/include"}, "libprobo's libraries libprobo-explain.so and libprobo.so were not found"))
     for number, (settings, message) in enumerate(cases):
         result = build_wheel(source, tmp_path / f"out{number}", **settings)
