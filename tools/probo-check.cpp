@@ -2,7 +2,7 @@
 // probo-check: the library's checkers on the command line, for shell scripts
 // and configuration tooling.
 //
-//   probo-check [OPTIONS] KIND [OPTIONS] VALUE...
+//   probo-check KIND VALUE... [OPTIONS] [--] [VALUE...]
 //
 // Exit status 0 when every value is accepted, 1 when any is rejected, 2 on a
 // usage error.  A rejected value is reported by its position, the byte where
