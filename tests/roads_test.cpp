@@ -122,7 +122,7 @@ const std::vector<checker> &checkers()
         "::ffff:10.0.0.1", "abcd:ef01::2345:6789/128", "::", "1::"};
     static const std::vector<std::string> authority_templates = {
         "user:pa-ss!w(r)d@[2001:db8::1]:8080", "u_1.x@host.example:65535", "10.0.0.1:80",
-        "h.example", "a:b:c@d"};
+        "h.example", "a:b:c@d", std::string(40, 'u') + ":" + repeat("p!&()*+,/<>?[]~_-.9Z", 10) + "@h:1"};
     static const std::vector<std::string> path_prefixes = {"",           good_path(250), good_path(256),
                                                            good_path(261), good_path(300), good_path(317)};
     static const std::vector<std::string> path_templates = {"/a/b%20c/d;e=f", good_path(300), good_path(700)};
@@ -305,12 +305,16 @@ private:
     char *base_ = nullptr;
 };
 
-std::string shown(const std::string &t)
+// A text for a message; a long one by its first and last bytes and those
+// about `focus`, where a road rejects it.
+std::string shown(const std::string &t, size_t focus)
 {
     if (t.size() <= 120)
         return probo_test::c_literal(t);
-    return probo_test::c_literal(t.substr(0, 40)) + " ... " + probo_test::c_literal(t.substr(t.size() - 60)) +
-           " (" + std::to_string(t.size()) + " bytes)";
+    const size_t from = focus < 24 ? 0 : focus - 24;
+    std::string s = probo_test::c_literal(t.substr(0, 24)) + " ... bytes " + std::to_string(from) + " on: " +
+                    probo_test::c_literal(t.substr(from, 48)) + " ... ";
+    return s + probo_test::c_literal(t.substr(t.size() - 24)) + " (" + std::to_string(t.size()) + " bytes)";
 }
 
 std::string told(const road &r, const outcome &o)
@@ -341,7 +345,8 @@ public:
             return;
         if (differences_[k]++ < 2) {
             std::ostringstream s;
-            s << checkers()[k].name << " in " << locale_ << " of " << shown(text) << " (at "
+            const size_t focus = bytes.twin == 0 ? bytes.offset : blocks.twin == 0 ? blocks.offset : text.size();
+            s << checkers()[k].name << " in " << locale_ << " of " << shown(text, focus) << " (at "
               << reinterpret_cast<uintptr_t>(t) % 64 << " in its block of 64, NUL " << shift
               << " bytes before the guard page): " << told(block_road(), blocks) << "; " << told(byte_road(), bytes);
             report_ += s.str() + "\n";
@@ -567,6 +572,32 @@ TEST_P(Roads, EveryByteInEveryPlaceOfGoodTexts)
                     replaced(b);
             }
         }
+}
+
+// Long paths, past the 256th byte where a path goes on in blocks, with a
+// fault or a broken escape at each place from just before that byte to
+// past the first block boundaries, each at alignments that together put
+// every place at every byte of a block of 64: an escape begun in the last
+// two bytes of a block owes digits to the next.
+TEST_P(Roads, LongPathsWithAFaultAtEachPlaceAgainstTheBlocks)
+{
+    IN_TEST_LOCALE(locale);
+    comparison roads(GetParam());
+    std::vector<size_t> paths;
+    for (size_t k = 0; k < checkers().size(); ++k)
+        if (checkers()[k].how == BOOL || strcmp(checkers()[k].symbol, "authority_and_path") == 0)
+            paths.push_back(k);
+    std::string base = "h/";
+    while (base.size() < 420)
+        base += "seg-1/a.b~c/";
+    for (const char *fault : {"%", "%a", "%g", "%ag", "%a%", "%%a", "%0/", " ", "\x80", "#"})
+        for (size_t at = 250; at < 340; at += quick() ? 7 : 1)
+            for (size_t shift = at % 5; shift < 64; shift += 5) {
+                std::string text = base;
+                text.replace(at, strlen(fault), fault);
+                for (const size_t k : paths)
+                    roads.compare(k, checkers()[k].how == BOOL ? text.substr(1) : text, shift);
+            }
 }
 
 // The public vectors, the fuzz seeds and the good texts, as they are and
