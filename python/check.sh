@@ -34,7 +34,9 @@ skip() {
 }
 
 [ -x "$python" ] || skip "$python not found (Debian package python3)"
-for module in venv pytest setuptools wheel build mypy; do
+# ensurepip, not venv: Debian keeps venv in the standard library and ships
+# what python3 -m venv needs to set up pip (ensurepip) in python3-venv.
+for module in ensurepip pytest setuptools wheel build mypy; do
     "$python" -c "import $module" 2>/dev/null ||
         skip "$python has no module $module (Debian packages python3-venv python3-pytest python3-setuptools python3-wheel python3-build mypy)"
 done
