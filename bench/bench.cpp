@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Every checker over cold streams of generated values, beside the peers a
+// Every checker over cold streams of generated values, its explaining twin
+// and its parse function on the same streams, beside the peers a
 // user would otherwise reach for: glibc's inet_pton and strlen, Boost.URL's
 // parsers, and the regular expressions one would write, with std::regex and
 // RE2.
@@ -150,6 +151,21 @@ void add(const std::string &family, const char *impl, const stream &s, F check, 
         },                                                                                         \
         false)
 
+// A checker's parse function, FAMILY/parse, on the same stream, asked for
+// the parts and the explanation.  The arguments after the stream follow the
+// text, before the parts.
+#define PARSE(family, kind, parts, s, ...)                                                       \
+    add(                                                                                           \
+        family, "parse", s,                                                                        \
+        [](const text &t) {                                                                        \
+            parts p;                                                                               \
+            probo_explanation why;                                                                 \
+            const int answer = probo_parse_##kind(t.data __VA_ARGS__, &p, &why);                   \
+            benchmark::DoNotOptimize(p);                                                           \
+            return answer;                                                                         \
+        },                                                                                         \
+        false)
+
 // Streams live for the whole run; the benchmarks hold references to them.
 const stream &keep(const std::vector<std::string> &values)
 {
@@ -257,7 +273,9 @@ void register_all()
     // ---- Integers -------------------------------------------------------------
     const stream &ints = keep(int_inputs());
     CHECKER("int", int, ints, , "-10000", "65535");
+    PARSE("int", int, probo_integer, ints, , "-10000", "65535");
     CHECKER("int_with_suffix", int_with_suffix, ints, , "-10000", "65535", size_units);
+    PARSE("int_with_suffix", int_with_suffix, probo_integer, ints, , "-10000", "65535", size_units);
     CHECKER("int_with_suffix_long_bounds", int_with_suffix, ints, , "-100000000000000000000000000000",
             "999999999999999999999999999999", long_units);
 
@@ -270,6 +288,7 @@ void register_all()
     // ---- IPv4 -----------------------------------------------------------------
     const stream &v4 = keep(ipv4_inputs());
     CHECKER("ipv4", ipv4, v4);
+    PARSE("ipv4", ipv4, probo_address, v4);
     add("ipv4", "inet_pton", v4, [](const text &t) {
         unsigned char out[4];
         return inet_pton(AF_INET, t.data, out);
@@ -281,11 +300,14 @@ void register_all()
     add("ipv4", "std::regex", v4, std_regex_peer(ipv4_re));
     const stream &v4c = keep(ipv4_cidr_inputs());
     CHECKER("ipv4_with_cidr", ipv4_with_cidr, v4c);
+    PARSE("ipv4_with_cidr", ipv4_with_cidr, probo_address, v4c);
     CHECKER("ipv4_allow_cidr", ipv4_allow_cidr, v4c);
+    PARSE("ipv4_allow_cidr", ipv4_allow_cidr, probo_address, v4c);
 
     // ---- IPv6 -----------------------------------------------------------------
     const stream &v6 = keep(ipv6_inputs());
     CHECKER("ipv6", ipv6, v6);
+    PARSE("ipv6", ipv6, probo_address, v6);
     add("ipv6", "inet_pton", v6, [](const text &t) {
         unsigned char out[16];
         return inet_pton(AF_INET6, t.data, out);
@@ -295,11 +317,14 @@ void register_all()
     });
     const stream &v6c = keep(ipv6_cidr_inputs());
     CHECKER("ipv6_with_cidr", ipv6_with_cidr, v6c);
+    PARSE("ipv6_with_cidr", ipv6_with_cidr, probo_address, v6c);
     CHECKER("ipv6_allow_cidr", ipv6_allow_cidr, v6c);
+    PARSE("ipv6_allow_cidr", ipv6_allow_cidr, probo_address, v6c);
 
     // ---- URI authority, paths, proxies --------------------------------------------
     const stream &auth = keep(authority_inputs());
     CHECKER("uri_authority", uri_authority, auth, , false);
+    PARSE("uri_authority", uri_authority, probo_authority, auth, , false);
     add("uri_authority", "Boost.URL", auth, [](const text &t) {
         return boost::urls::parse_authority(boost::core::string_view(t.data, t.size)).has_value();
     });
@@ -308,12 +333,23 @@ void register_all()
     CHECKER("path_abempty", path_abempty, paths);
     const stream &aap = keep(authority_and_path_inputs());
     CHECKER("authority_and_path", authority_and_path, aap);
+    PARSE("authority_and_path", authority_and_path, probo_authority_and_path_parts, aap);
     const stream &proxies = keep(proxy_inputs());
     CHECKER("proxy", proxy, proxies);
+    PARSE("proxy", proxy, probo_proxy_parts, proxies);
 
     // ---- No-proxy lists -----------------------------------------------------------
     const stream &lists = keep(noproxy_inputs());
     CHECKER("noproxy", noproxy, lists);
+    add(
+        "noproxy", "parse", lists,
+        [](const text &t) {
+            static probo_noproxy_entry entries[PROBO_NOPROXY_MAX_ENTRIES];
+            size_t count;
+            probo_explanation why;
+            return probo_parse_noproxy(t.data, entries, PROBO_NOPROXY_MAX_ENTRIES, &count, &why);
+        },
+        false);
     add("noproxy", "RE2", lists, re2_peer(noproxy_re));
     add("noproxy", "std::regex", lists, std_regex_peer(noproxy_re));
 
@@ -333,6 +369,14 @@ void register_all()
             cold_over(st, big, 4096, [](const string &l) {
                 probo_explanation why;
                 return probo_explain_noproxy(l.c_str(), &why);
+            });
+        });
+        benchmark::RegisterBenchmark("noproxy_4096/parse", [](benchmark::State &st) {
+            cold_over(st, big, 4096, [](const string &l) {
+                static probo_noproxy_entry entries[PROBO_NOPROXY_MAX_ENTRIES];
+                size_t count;
+                probo_explanation why;
+                return probo_parse_noproxy(l.c_str(), entries, PROBO_NOPROXY_MAX_ENTRIES, &count, &why);
             });
         });
         benchmark::RegisterBenchmark("noproxy_4096/entries", [](benchmark::State &st) {

@@ -31,10 +31,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_ASSERT(v6_allow == (v6 || v6_with));
     FUZZ_ASSERT(!(v6 && v6_with));
 
+    // The parse functions answer as the checkers, and their parts read back.
+    using parse_fn = int (*)(const char *, probo_address *, probo_explanation *);
+    const struct {
+        int answer;
+        parse_fn parse;
+        int (*twin)(const char *, probo_explanation *);
+    } parses[] = {{v4, probo_parse_ipv4, probo_explain_ipv4},
+                  {v4_with, probo_parse_ipv4_with_cidr, probo_explain_ipv4_with_cidr},
+                  {v4_allow, probo_parse_ipv4_allow_cidr, probo_explain_ipv4_allow_cidr},
+                  {v6, probo_parse_ipv6, probo_explain_ipv6},
+                  {v6_with, probo_parse_ipv6_with_cidr, probo_explain_ipv6_with_cidr},
+                  {v6_allow, probo_parse_ipv6_allow_cidr, probo_explain_ipv6_allow_cidr}};
+    for (const auto &p : parses) {
+        probo_address a;
+        if (parsed(p.answer, why_of(p.twin, t), n, a, [&](probo_address *parts, probo_explanation *why) { return p.parse(t, parts, why); })) {
+            FUZZ_ASSERT(a.span.offset == 0 && a.span.length == n);
+            check_address(a, n);
+        }
+    }
+
     if (input.find_first_of("/%") == std::string::npos) {
         unsigned char buffer[16];
         FUZZ_ASSERT(v4 == (inet_pton(AF_INET, t, buffer) == 1));
         FUZZ_ASSERT(v6 == (inet_pton(AF_INET6, t, buffer) == 1));
+        probo_address a;
+        if (probo_parse_ipv4(t, &a, nullptr) == 1 || probo_parse_ipv6(t, &a, nullptr) == 1) {
+            FUZZ_ASSERT(inet_pton(a.family == PROBO_ADDRESS_IPV4 ? AF_INET : AF_INET6, t, buffer) == 1);
+            FUZZ_ASSERT(memcmp(buffer, a.bytes, a.family == PROBO_ADDRESS_IPV4 ? 4 : 16) == 0);
+        }
     }
     FUZZ_ASSERT(text.unchanged());
     return 0;

@@ -57,6 +57,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     explained(with_suffixes, length, probo_explain_int_with_suffix, value.c_str(), min.c_str(),
               max.c_str(), static_cast<const char *const *>(suffixes.data()));
 
+    // The parse functions too; the digits and the suffix make the value.
+    for (int with = 0; with < 2; ++with) {
+        probo_integer parts;
+        const int expected = with ? with_suffixes : plain_answer;
+        const probo_explanation twin =
+            with ? why_of(probo_explain_int_with_suffix, value.c_str(), min.c_str(), max.c_str(),
+                          static_cast<const char *const *>(suffixes.data()))
+                 : why_of(probo_explain_int, value.c_str(), min.c_str(), max.c_str());
+        if (parsed(expected, twin, length, parts, [&](probo_integer *p, probo_explanation *w) {
+                return with ? probo_parse_int_with_suffix(value.c_str(), min.c_str(), max.c_str(), suffixes.data(), p, w)
+                            : probo_parse_int(value.c_str(), min.c_str(), max.c_str(), p, w);
+            })) {
+            FUZZ_ASSERT(parts.digits.offset == (parts.negative ? 1u : 0u) && parts.digits.length > 0);
+            FUZZ_ASSERT(parts.suffix.offset == parts.digits.offset + parts.digits.length);
+            FUZZ_ASSERT(parts.suffix.offset + parts.suffix.length == length);
+            if (with)
+                FUZZ_ASSERT(parts.suffix_index < suffixes.size() - 1 &&
+                            strcmp(suffixes[parts.suffix_index], value.c_str() + parts.suffix.offset) == 0);
+            else
+                FUZZ_ASSERT(parts.suffix_index == PROBO_NO_SUFFIX && parts.suffix.length == 0);
+        }
+    }
+
     FUZZ_ASSERT(value.unchanged() && min.unchanged() && max.unchanged());
     for (fuzz_text *t : suffix_texts) {
         FUZZ_ASSERT(t->unchanged());

@@ -54,6 +54,7 @@ int check_prefix_length(Report &r, const char *rest, cidr_mode mode, unsigned ma
             return r.reject(PROBO_REASON_ADDRESS_BYTE_NOT_ALLOWED, rest);
         if (mode == CIDR_WITH)
             return r.reject(PROBO_REASON_PREFIX_REQUIRED, rest);
+        r.end(rest);
         return r.accept();
     }
     if (mode == CIDR_NONE)
@@ -63,6 +64,7 @@ int check_prefix_length(Report &r, const char *rest, cidr_mode mode, unsigned ma
     if (*digits == '0') {  // "/0" is the one number that starts with 0
         if (digits[1] == '\0') {
             r.prefix(0);
+            r.end(digits + 1);
             return r.accept();
         }
         return r.reject(is_ascii_digit(byte_at(digits + 1)) ? PROBO_REASON_PREFIX_LEADING_ZERO
@@ -84,6 +86,7 @@ int check_prefix_length(Report &r, const char *rest, cidr_mode mode, unsigned ma
                                                             : PROBO_REASON_PREFIX_BYTE_NOT_ALLOWED,
                         digits + k);
     r.prefix(value);
+    r.end(digits + k);
     return r.accept();
 }
 
@@ -151,6 +154,15 @@ int check_ipv4_bytes(Report &r, const char *text, cidr_mode mode, unsigned max_p
 // the NUL, and judged as masks of their classes, bit i for text[i].
 using namespace probo::blocks;
 
+// Byte lanes added and subtracted, for the octets the parsing report keeps.
+#if defined(__x86_64__)
+inline vec plus(vec a, vec b) { return _mm_add_epi8(a, b); }
+inline vec minus(vec a, vec b) { return _mm_sub_epi8(a, b); }
+#else
+inline vec plus(vec a, vec b) { return vaddq_u8(a, b); }
+inline vec minus(vec a, vec b) { return vsubq_u8(a, b); }
+#endif
+
 // Why a dotted quad is refused, by what stands where the byte road stopped:
 // the kind of byte there, what stands before it (a digit, a '.', or nothing
 // at the start), whether the byte before starts a run of digits, and
@@ -200,6 +212,33 @@ constexpr reason_table ipv4_reasons = ipv4_reasons_of();
 
 inline uint32_t all_if(bool b) { return 0u - static_cast<uint32_t>(b); }
 
+// The octets of a good dotted quad whose bytes are v, its dots `dots` and
+// its end `stop`, for a report that keeps them: at every byte at once, the
+// number of the digits that end there (in byte lanes, exact where an octet
+// ends), taken at the byte before each dot and before the end.
+template <class Report>
+inline void read_octets(Report &r, vec v, uint32_t dots, unsigned stop)
+{
+    const vec digit = is_digit(v);
+    const vec value = both(digit, minus(v, splat('0')));  // 0 at every other byte
+    const vec tens = before1(value);
+    const vec hundreds = both(before1(digit), before1(tens));
+    const vec tens2 = plus(tens, tens), tens8 = plus(plus(tens2, tens2), plus(tens2, tens2));
+    const vec hundreds4 = plus(plus(hundreds, hundreds), plus(hundreds, hundreds));
+    const vec hundreds32 = plus(plus(plus(hundreds4, hundreds4), plus(hundreds4, hundreds4)),
+                                plus(plus(hundreds4, hundreds4), plus(hundreds4, hundreds4)));
+    const vec hundreds64 = plus(hundreds32, hundreds32);
+    const vec number = plus(plus(value, plus(tens2, tens8)), plus(hundreds4, plus(hundreds32, hundreds64)));
+    alignas(16) uint8_t numbers[16];
+    store(numbers, number);
+    const uint32_t second = dots & (dots - 1), third = second & (second - 1);
+    // (A bad quad, whose octets are not kept, may have fewer dots.)
+    r.octet(0, numbers[(lowest(dots | 1u << 16) - 1) & 15]);
+    r.octet(1, numbers[(lowest(second | 1u << 16) - 1) & 15]);
+    r.octet(2, numbers[(lowest(third | 1u << 16) - 1) & 15]);
+    r.octet(3, numbers[(stop - 1) & 15]);
+}
+
 // The dotted quad of check_ipv4_bytes, judged from masks of the first 16
 // bytes (no good dotted quad is longer than 15, and a longer text goes
 // wrong within them).  The byte road stops at the first fault it meets;
@@ -240,6 +279,10 @@ __attribute__((always_inline)) inline int check_ipv4_blocks(Report &r, const cha
     const uint32_t too_many = fourth_on & (0u - fourth_on) & (digit << 1);
     const uint32_t fault = (missing | leading_zero | too_large | too_few | too_many) & upto_stop;
 
+    if constexpr (Report::records_parts) {
+        read_octets(r, v[0], dots, stop);
+        r.end(text + stop);  // where a quad with no prefix ends
+    }
     if (fault == 0 && mode != CIDR_NONE)
         return check_prefix_length(r, text + stop, mode, max_prefix);
     // Why: looked up by what stands at each place (ipv4_reason), put
@@ -262,14 +305,12 @@ __attribute__((always_inline)) inline int check_ipv4_blocks(Report &r, const cha
 #endif
 
 // A dotted quad at the start of text, then what check_prefix_length allows.
-// Inlined, so that each checker's mode is a constant in it.  The parsing
-// report takes the byte road, which reads the octets one by one.
+// Inlined, so that each checker's mode is a constant in it.
 template <class Report>
 __attribute__((always_inline)) inline int check_ipv4_address(Report &r, const char *text, cidr_mode mode, unsigned max_prefix)
 {
 #ifdef PROBO_ADDRESS_BLOCKS
-    if constexpr (!Report::records_parts)
-        return check_ipv4_blocks(r, text, mode, max_prefix);
+    return check_ipv4_blocks(r, text, mode, max_prefix);
 #endif
     return check_ipv4_bytes(r, text, mode, max_prefix);
 }
@@ -449,6 +490,65 @@ inline uint64_t drop6(uint64_t x)
     return x & (x - 1);
 }
 
+// The bits of x that are set, counted without the C runtime's helper.
+inline int bits_set(uint64_t x)
+{
+    x -= (x >> 1) & 0x5555555555555555u;
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<int>((x * 0x0101010101010101u) >> 56);
+}
+
+// The value of every byte of the four aligned blocks read_hex_masks reads,
+// as a hexadecimal digit (noise for other bytes), text[i] at out[skip + i],
+// read as read_hex_masks reads them (the last 16 bytes of out cleared);
+// answers skip.
+inline unsigned read_digit_values(const char *text, uint8_t (&out)[80])
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(text);
+    const char *block = reinterpret_cast<const char *>(at & ~uintptr_t{15});
+    const unsigned skip = static_cast<unsigned>(at & 15);
+    for (unsigned k = 0; k < 4; ++k) {
+        vec b;
+        read_block(block, b);
+        // Letters have bit 6 set and stand 9 below their value in the low
+        // four bits; digits have it clear.
+        const vec letter = is(both(b, splat(0x40)), 0x40);
+        alignas(16) uint8_t values[16];
+        store(values, plus(both(b, splat(15)), both(letter, splat(9))));
+        memcpy(out + 16 * k, values, 16);
+        const bool more = bits_of(is(b, '\0')) >> (k == 0 ? skip : 0) == 0;
+        block = more ? block + 16 : block;
+    }
+    memset(out + 64, 0, 16);
+    return skip;
+}
+
+// The groups of a good IPv6 address, for a report that keeps them: each
+// from its first digit (a bit of `starts`) to the end of its run of
+// digits, the "::" after the groups that start before `double_colon` (64:
+// none), the last start that of a dotted-quad tail when there is one.
+template <class Report>
+inline void read_groups(Report &r, const char *text, uint64_t starts, uint64_t hex, unsigned double_colon, bool tail)
+{
+    alignas(16) uint8_t digit[80];
+    const unsigned skip = read_digit_values(text, digit);
+    uint16_t values[ipv6_units] = {0, 0, 0, 0, 0, 0, 0, 0};
+    const int count = bits_set(starts) - (tail ? 1 : 0);
+    uint64_t left = starts;
+    for (int g = 0; g < count && g < ipv6_units; ++g) {
+        const unsigned start = lowest64(left);
+        const unsigned length = lowest64(~hex >> start);  // 1 to 4
+        // Four digits from the group's first, the ones past its end shifted out.
+        const uint8_t *d = digit + skip + start;
+        const unsigned four = unsigned{d[0]} << 12 | unsigned{d[1]} << 8 | unsigned{d[2]} << 4 | (d[3] & 15u);
+        values[g] = static_cast<uint16_t>((four & 0xffffu) >> (4 * (4 - length)));
+        left &= left - 1;
+    }
+    const int before = double_colon < 64 ? bits_set(starts & ((uint64_t{1} << double_colon) - 1)) : -1;
+    r.groups(values, count, before);
+}
+
 // The IPv6 text forms of check_ipv6_bytes, judged from masks of the first
 // 48 bytes (the hexadecimal digits and colons of a good address fill at
 // most 33 of them, and a longer run of them goes wrong within 40).  As for
@@ -517,6 +617,9 @@ __attribute__((always_inline)) inline int check_ipv6_blocks(Report &r, const cha
     const uint64_t fault = (group_missing | too_long | second_double | too_many | at_stop) & upto_end;
 
     const bool tail = (group_at_stop & dotted) != 0;
+    if constexpr (Report::records_parts)
+        if (fault == 0)
+            read_groups(r, text, starts & upto_end, hex, compressed != 0 ? first_double : 64, tail);
     const char *rest = text + address_end;
     if (!Report::looks_further && mode == CIDR_NONE && !tail && *rest != '%')
         return static_cast<int>((fault == 0) & (*rest == '\0'));
@@ -542,6 +645,7 @@ __attribute__((always_inline)) inline int check_ipv6_blocks(Report &r, const cha
         // The last group is the first octet of a dotted-quad tail, whose
         // digits were good hexadecimal digits: the tail can only have gone
         // wrong from the '.' on.
+        r.ipv4_tail();
         const char *floor = r.floor(text + stop);
         const int answer = check_ipv4_address(r, text + last, mode, max_prefix_ipv6);
         r.unfloor(floor);
@@ -559,8 +663,7 @@ template <class Report>
 __attribute__((always_inline)) inline int check_ipv6_address(Report &r, const char *text, cidr_mode mode)
 {
 #ifdef PROBO_ADDRESS_BLOCKS
-    if constexpr (!Report::records_parts)
-        return check_ipv6_blocks(r, text, mode);
+    return check_ipv6_blocks(r, text, mode);
 #endif
     return check_ipv6_bytes(r, text, mode);
 }
@@ -624,13 +727,20 @@ PROBO_EXPORT int PROBO_CHECKER(ipv6_allow_cidr)(const char *text PROBO_WHY)
 
 namespace {
 
-template <int Family>
-int parse_address(const char *text, cidr_mode mode, probo_address *parts, probo_explanation *why)
+// Inlined into each export, so that its family and mode are constants.
+template <int Family, cidr_mode Mode>
+__attribute__((always_inline)) inline int parse_address(const char *text, probo_address *parts, probo_explanation *why)
 {
     parsing<address_reading> r(text);
-    const int answer = r.finish(Family == PROBO_ADDRESS_IPV4 ? check_ipv4(r, text, mode) : check_ipv6(r, text, mode), why);
-    if (answer != 0)
-        r.fill(parts, static_cast<probo_address_family>(Family));
+    const int answer = r.finish(Family == PROBO_ADDRESS_IPV4 ? check_ipv4(r, text, Mode) : check_ipv6(r, text, Mode), why);
+    // Filled whatever the answer, into the caller's struct on acceptance
+    // and a scratch one otherwise: chosen by a mask, not by a branch the
+    // text decides.
+    probo_address scratch;
+    const uintptr_t keep = opaque(uintptr_t{0} - static_cast<uintptr_t>(answer != 0 && parts != nullptr));
+    r.fill(reinterpret_cast<probo_address *>((reinterpret_cast<uintptr_t>(parts) & keep) |
+                                             (reinterpret_cast<uintptr_t>(&scratch) & ~keep)),
+           static_cast<probo_address_family>(Family));
     return answer;
 }
 
@@ -717,32 +827,32 @@ size_t address_text(const probo_address &a, char *out)
 
 PROBO_EXPORT int probo_parse_ipv4(const char *text, probo_address *parts, probo_explanation *why)
 {
-    return parse_address<PROBO_ADDRESS_IPV4>(text, CIDR_NONE, parts, why);
+    return parse_address<PROBO_ADDRESS_IPV4, CIDR_NONE>(text, parts, why);
 }
 
 PROBO_EXPORT int probo_parse_ipv4_with_cidr(const char *text, probo_address *parts, probo_explanation *why)
 {
-    return parse_address<PROBO_ADDRESS_IPV4>(text, CIDR_WITH, parts, why);
+    return parse_address<PROBO_ADDRESS_IPV4, CIDR_WITH>(text, parts, why);
 }
 
 PROBO_EXPORT int probo_parse_ipv4_allow_cidr(const char *text, probo_address *parts, probo_explanation *why)
 {
-    return parse_address<PROBO_ADDRESS_IPV4>(text, CIDR_ALLOW, parts, why);
+    return parse_address<PROBO_ADDRESS_IPV4, CIDR_ALLOW>(text, parts, why);
 }
 
 PROBO_EXPORT int probo_parse_ipv6(const char *text, probo_address *parts, probo_explanation *why)
 {
-    return parse_address<PROBO_ADDRESS_IPV6>(text, CIDR_NONE, parts, why);
+    return parse_address<PROBO_ADDRESS_IPV6, CIDR_NONE>(text, parts, why);
 }
 
 PROBO_EXPORT int probo_parse_ipv6_with_cidr(const char *text, probo_address *parts, probo_explanation *why)
 {
-    return parse_address<PROBO_ADDRESS_IPV6>(text, CIDR_WITH, parts, why);
+    return parse_address<PROBO_ADDRESS_IPV6, CIDR_WITH>(text, parts, why);
 }
 
 PROBO_EXPORT int probo_parse_ipv6_allow_cidr(const char *text, probo_address *parts, probo_explanation *why)
 {
-    return parse_address<PROBO_ADDRESS_IPV6>(text, CIDR_ALLOW, parts, why);
+    return parse_address<PROBO_ADDRESS_IPV6, CIDR_ALLOW>(text, parts, why);
 }
 
 PROBO_EXPORT int probo_format_address(const probo_address *address, char *buffer, size_t size)

@@ -32,6 +32,16 @@ public:
     }
 };
 
+// Clears a struct of parts by copying a cleared one: a copy of a known
+// size is a few vector moves, where a memset of these sizes may become a
+// slow string instruction.
+template <class Parts>
+inline void clear(Parts &p)
+{
+    static constexpr Parts cleared{};
+    memcpy(&p, &cleared, sizeof p);
+}
+
 // A span between two places of the text that starts at base.
 inline probo_span span_of(const char *base, const char *from, const char *to)
 {
@@ -64,7 +74,7 @@ inline void move_by(probo_authority &a, size_t by)
 // ---- Addresses ---------------------------------------------------------------
 class address_reading : public no_parts {
 public:
-    explicit address_reading(const char *text) : text_(text) {}
+    explicit address_reading(const char *text) : text_(text), end_(text) {}
 
     void octet(int index, unsigned value) { quad_[index & 3] = static_cast<unsigned char>(value); }
     void ipv4_tail() { tail_ = true; }
@@ -79,6 +89,13 @@ public:
             group_[groups_++] = static_cast<uint16_t>(value);
     }
     void double_colon() { double_at_ = groups_; }
+    // All the groups at once, and the groups before the "::" (-1: none).
+    void groups(const uint16_t *values, int count, int double_at)
+    {
+        groups_ = count < 8 ? count : 8;
+        memcpy(group_, values, sizeof group_);
+        double_at_ = double_at;
+    }
     void prefix(unsigned length)
     {
         has_prefix_ = true;
@@ -89,43 +106,45 @@ public:
         zone_ = zone;
         zone_length_ = length;
     }
+    void end(const char *at) { end_ = at; }
 
-    // The parts of the address the whole text is.
+    // The parts of the address the whole text is, if it was accepted (else
+    // whatever the rules read).
     void fill(probo_address *out, probo_address_family family) const;
 
 private:
     const char *text_;
     unsigned char quad_[4] = {0, 0, 0, 0};
     bool tail_ = false;
-    uint16_t group_[8];
+    uint16_t group_[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     int groups_ = 0;
     int double_at_ = -1;  // the groups before the "::", or -1 for none
     bool has_prefix_ = false;
     unsigned prefix_ = 0;
     const char *zone_ = nullptr;
     int zone_length_ = 0;
+    const char *end_;
 };
 
 inline void address_reading::fill(probo_address *out, probo_address_family family) const
 {
-    if (out == nullptr)
-        return;
-    probo_address a;
-    memset(&a, 0, sizeof a);
+    probo_address &a = *out;
+    clear(a);
     a.family = family;
     if (family == PROBO_ADDRESS_IPV4) {
         memcpy(a.bytes, quad_, 4);
     } else {
         // The groups before the "::", the zeros it stands for, the groups
         // after it, and the dotted quad's two units last.
+        // (Kept within the address whatever a rejected text left here.)
         const int units = groups_ + (tail_ ? 2 : 0);
-        const int zeros = double_at_ >= 0 ? 8 - units : 0;
+        const int zeros = double_at_ >= 0 && units < 8 ? 8 - units : 0;
         int at = 0;
         for (int g = 0; g < groups_; ++g) {
             if (g == double_at_)
                 at += zeros;
-            a.bytes[2 * at] = static_cast<unsigned char>(group_[g] >> 8);
-            a.bytes[2 * at + 1] = static_cast<unsigned char>(group_[g] & 0xff);
+            a.bytes[(2 * at) & 15] = static_cast<unsigned char>(group_[g] >> 8);
+            a.bytes[(2 * at + 1) & 15] = static_cast<unsigned char>(group_[g] & 0xff);
             ++at;
         }
         if (tail_)
@@ -138,20 +157,23 @@ inline void address_reading::fill(probo_address *out, probo_address_family famil
     }
     a.has_prefix = has_prefix_;
     a.prefix_length = prefix_;
-    if (has_prefix_) {
-        const unsigned bits = family == PROBO_ADDRESS_IPV4 ? 32 : 128;
-        for (unsigned bit = prefix_; bit < bits; ++bit)
-            if ((a.bytes[bit / 8] >> (7 - bit % 8)) & 1)
-                a.host_bits_set = true;
+    // A bit set past the prefix (an IPv4 address has no bits past its 32:
+    // its other bytes are 0).  Without a prefix, none.
+    const unsigned prefix = has_prefix_ ? prefix_ : 128;
+    unsigned beyond = 0;
+    for (unsigned i = 0; i < 16; ++i) {
+        const unsigned from = 8 * i;
+        const unsigned mask = prefix <= from ? 0xffu : prefix >= from + 8 ? 0u : 0xffu >> (prefix - from);
+        beyond |= a.bytes[i] & mask;
     }
-    a.span = {0, strlen(text_)};
-    *out = a;
+    a.host_bits_set = beyond != 0;
+    a.span = {0, static_cast<size_t>(end_ - text_)};
 }
 
 // ---- Authorities -------------------------------------------------------------
 class authority_reading : public no_parts {
 public:
-    explicit authority_reading(const char *text) : text_(text) { memset(&parts_, 0, sizeof parts_); }
+    explicit authority_reading(const char *text) : text_(text) { clear(parts_); }
 
     void userinfo(size_t colon, size_t at)
     {
@@ -200,7 +222,7 @@ private:
 // ---- Proxy URLs and authorities with a path ----------------------------------
 class proxy_reading : public no_parts {
 public:
-    explicit proxy_reading(const char *text) : text_(text) { memset(&parts_, 0, sizeof parts_); }
+    explicit proxy_reading(const char *text) : text_(text) { clear(parts_); }
 
     void scheme(size_t index, size_t letters)
     {
@@ -229,7 +251,7 @@ private:
 
 class authority_and_path_reading : public no_parts {
 public:
-    explicit authority_and_path_reading(const char *text) : text_(text) { memset(&parts_, 0, sizeof parts_); }
+    explicit authority_and_path_reading(const char *text) : text_(text) { clear(parts_); }
 
     void path(const char *slash)
     {
@@ -328,7 +350,7 @@ private:
             }
             e = &heap_[i - local];
         }
-        memset(e, 0, sizeof *e);
+        clear(*e);
         e->span = {static_cast<size_t>(origin - text_), length};
         return e;
     }
@@ -350,7 +372,7 @@ public:
 
     void integer(bool negative, const char *digits, size_t count, size_t suffix_index)
     {
-        memset(&parts_, 0, sizeof parts_);
+        clear(parts_);
         parts_.negative = negative;
         parts_.digits = {static_cast<size_t>(digits - text_), count};
         parts_.suffix = {parts_.digits.offset + count, strlen(digits + count)};

@@ -57,12 +57,15 @@ struct no_parts {
     // Addresses: an octet of a dotted quad (its index and value), the
     // dotted quad that ends an IPv6 address, an IPv6 group (its digits),
     // the "::" after the groups read so far, a prefix length and a zone.
+    // The block roads hand over all the groups at once (address_reading).
     static constexpr void octet(int, unsigned) {}
     static constexpr void ipv4_tail() {}
     static constexpr void group(const char *, int) {}
     static constexpr void double_colon() {}
     static constexpr void prefix(unsigned) {}
     static constexpr void zone(const char *, int) {}
+    // Where an acceptable address ends (its NUL).
+    static constexpr void end(const char *) {}
 
     // Authorities, at offsets in the report's text: the user up to `colon`
     // and the password after it up to `at` (colon == at: none); the host
