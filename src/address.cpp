@@ -280,7 +280,7 @@ __attribute__((always_inline)) inline int check_ipv4_blocks(Report &r, const cha
     const uint32_t fault = (missing | leading_zero | too_large | too_few | too_many) & upto_stop;
 
     if constexpr (Report::records_parts) {
-        read_octets(r, v[0], dots, stop);
+        read_octets(r, v, dots, stop);
         r.end(text + stop);  // where a quad with no prefix ends
     }
     if (fault == 0 && mode != CIDR_NONE)
