@@ -132,10 +132,11 @@ private:
 };
 
 #if PROBO_BLOCK_ROAD
-// In bit masks, read in vectors of 16 (src/blocks.h): bit skip + i, counted across the 16-bit
-// masks of the blocks, for the byte at offset i, the text's first byte
-// standing `skip` bytes into the aligned block that holds it.  The
-// authority's block road: every answer must be byte_scan's, its byte road.
+// In bit masks, read in vectors of 16 (src/blocks.h): bit skip + i,
+// counted across the 16-bit masks of the blocks, for the byte at offset i,
+// the text's first byte standing `skip` bytes into the aligned block that
+// holds it.  The authority's block road: every answer must be byte_scan's,
+// its byte road.
 class mask_scan {
 public:
     explicit mask_scan(const char *text) { read(text); }
@@ -581,8 +582,9 @@ const char *path_run(const char *p)
 
 // The bulk of a long path: the block road carries the text as far as its
 // bytes are certainly good, and the rules read the last few bytes up to the
-// verdict, which must be that of the byte road, path_alphabet::accepts.  The rules have read path_table_after good bytes before p, more
-// than the vector roads need (see vector_run).
+// verdict, which must be that of the byte road, path_alphabet::accepts.
+// The rules have read path_table_after good bytes before p, more than the
+// vector roads need (see vector_run).
 static_assert(path_table_after >= 32, "a vector road reads the vector that holds p whole, from the text's bytes");
 
 template <class Report>

@@ -653,6 +653,8 @@ struct byte_classes {
     bool hex;     // a digit of an escape
     bool name;    // a letter, digit, '-' or '.' of a host name
     bool user;    // a byte of a user name after its first
+    bool digit;   // a digit of an IPv4 octet
+    bool group;   // a digit of an IPv6 group
 };
 
 int byte_road_says(const char *symbol, shape how, const std::string &text)
@@ -675,6 +677,8 @@ std::vector<byte_classes> byte_road_classes()
         c.hex = byte_road_says("uri_path_abempty", BOOL, std::string("/%") + b + "0") == 1;
         c.name = byte_road_says("fqdn", ONE, std::string("a") + b + "a") == 1;
         c.user = byte_road_says("user_name", ONE, std::string("a") + b) == 1;
+        c.digit = byte_road_says("ipv4", ONE, std::string("1.2.3.") + b) == 1;
+        c.group = byte_road_says("ipv6", ONE, std::string("::") + b) == 1;
     }
     return out;
 }
@@ -720,6 +724,7 @@ TEST(ByteClasses, EveryByteAlikeInEveryVectorFormAndTheByteRoad)
     ASSERT_TRUE(want['a'].path && want['~'].path && !want[' '].path && !want[0x80].path);
     ASSERT_TRUE(want['F'].hex && !want['g'].hex && want['-'].name && !want['_'].name);
     ASSERT_TRUE(want['_'].user && !want['A'].user);
+    ASSERT_TRUE(want['9'].digit && !want['a'].digit && want['F'].group && !want['g'].group);
 
 #if PROBO_BLOCK_ROAD
     size_t forms = 0;
@@ -786,6 +791,12 @@ TEST(ByteClasses, EveryByteAlikeInEveryVectorFormAndTheByteRoad)
                 const blocks::user_name_vector u = blocks::user_name_classify(block.bytes);
                 ASSERT_EQ((u.good >> place) & 1, !nul && want[v].user ? 1u : 0u) << "user name, " << what;
                 ASSERT_EQ((u.nul >> place) & 1, nul ? 1u : 0u) << "user name NUL, " << what;
+                // The address classes, on the shared vectors.
+                const blocks::vec x = blocks::load_any(block.bytes);
+                ASSERT_EQ((blocks::bits_of(blocks::is_digit(x)) >> place) & 1, !nul && want[v].digit ? 1u : 0u)
+                    << "octet digit, " << what;
+                ASSERT_EQ((blocks::bits_of(blocks::is_hex(x)) >> place) & 1, !nul && want[v].group ? 1u : 0u)
+                    << "group digit, " << what;
                 ++forms;
             }
         }
