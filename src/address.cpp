@@ -501,9 +501,9 @@ inline int bits_set(uint64_t x)
 
 // The value of every byte of the four aligned blocks read_hex_masks reads,
 // as a hexadecimal digit (noise for other bytes), text[i] at out[skip + i],
-// read as read_hex_masks reads them (the last 16 bytes of out cleared);
+// read as read_hex_masks reads them (the 32 bytes after them cleared);
 // answers skip.
-inline unsigned read_digit_values(const char *text, uint8_t (&out)[80])
+inline unsigned read_digit_values(const char *text, uint8_t (&out)[96])
 {
     const uintptr_t at = reinterpret_cast<uintptr_t>(text);
     const char *block = reinterpret_cast<const char *>(at & ~uintptr_t{15});
@@ -520,7 +520,7 @@ inline unsigned read_digit_values(const char *text, uint8_t (&out)[80])
         const bool more = bits_of(is(b, '\0')) >> (k == 0 ? skip : 0) == 0;
         block = more ? block + 16 : block;
     }
-    memset(out + 64, 0, 16);
+    memset(out + 64, 0, 32);
     return skip;
 }
 
@@ -531,18 +531,20 @@ inline unsigned read_digit_values(const char *text, uint8_t (&out)[80])
 template <class Report>
 inline void read_groups(Report &r, const char *text, uint64_t starts, uint64_t hex, unsigned double_colon, bool tail)
 {
-    alignas(16) uint8_t digit[80];
+    alignas(16) uint8_t digit[96];
     const unsigned skip = read_digit_values(text, digit);
-    uint16_t values[ipv6_units] = {0, 0, 0, 0, 0, 0, 0, 0};
+    uint16_t values[ipv6_units];
     const int count = bits_set(starts) - (tail ? 1 : 0);
+    // All eight, the ones the address does not have from a place past the
+    // window (63), so that no branch waits on the count.
     uint64_t left = starts;
-    for (int g = 0; g < count && g < ipv6_units; ++g) {
-        const unsigned start = lowest64(left);
-        const unsigned length = lowest64(~hex >> start);  // 1 to 4
+    for (int g = 0; g < ipv6_units; ++g) {
+        const unsigned start = lowest64(left | uint64_t{1} << 63);
+        const unsigned length = lowest64(~hex >> start) & 7;  // 1 to 4, or 0 past the window
         // Four digits from the group's first, the ones past its end shifted out.
         const uint8_t *d = digit + skip + start;
         const unsigned four = unsigned{d[0]} << 12 | unsigned{d[1]} << 8 | unsigned{d[2]} << 4 | (d[3] & 15u);
-        values[g] = static_cast<uint16_t>((four & 0xffffu) >> (4 * (4 - length)));
+        values[g] = static_cast<uint16_t>((four & 0xffffu) >> ((4 * (4 - length)) & 31));
         left &= left - 1;
     }
     const int before = double_colon < 64 ? bits_set(starts & ((uint64_t{1} << double_colon) - 1)) : -1;

@@ -157,16 +157,17 @@ inline void address_reading::fill(probo_address *out, probo_address_family famil
     }
     a.has_prefix = has_prefix_;
     a.prefix_length = prefix_;
-    // A bit set past the prefix (an IPv4 address has no bits past its 32:
-    // its other bytes are 0).  Without a prefix, none.
+    // A bit set past the prefix, read a 64-bit word at a time (an IPv4
+    // address has no bits past its 32: its other bytes are 0).
     const unsigned prefix = has_prefix_ ? prefix_ : 128;
-    unsigned beyond = 0;
-    for (unsigned i = 0; i < 16; ++i) {
-        const unsigned from = 8 * i;
-        const unsigned mask = prefix <= from ? 0xffu : prefix >= from + 8 ? 0u : 0xffu >> (prefix - from);
-        beyond |= a.bytes[i] & mask;
+    uint64_t high = 0, low = 0;
+    for (int i = 0; i < 8; ++i) {
+        high = high << 8 | a.bytes[i];
+        low = low << 8 | a.bytes[8 + i];
     }
-    a.host_bits_set = beyond != 0;
+    const uint64_t high_beyond = prefix >= 64 ? 0 : ~uint64_t{0} >> prefix;
+    const uint64_t low_beyond = prefix >= 128 ? 0 : prefix <= 64 ? ~uint64_t{0} : ~uint64_t{0} >> (prefix - 64);
+    a.host_bits_set = ((high & high_beyond) | (low & low_beyond)) != 0;
     a.span = {0, static_cast<size_t>(end_ - text_)};
 }
 
@@ -276,7 +277,7 @@ private:
 };
 
 // ---- No-proxy lists ------------------------------------------------------------
-// The entries are kept aside, the first few in place and the rest on the
+// The entries are kept aside, the first 16 in place and the rest on the
 // heap, up to the caller's capacity; every entry is counted.
 class noproxy_reading : public no_parts {
 public:
@@ -326,7 +327,7 @@ public:
     }
 
 private:
-    static constexpr size_t local = 4;
+    static constexpr size_t local = 16;
 
     // The next entry to fill, cleared, or null past the caller's capacity.
     probo_noproxy_entry *next(const char *origin, size_t length)

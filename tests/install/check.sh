@@ -39,7 +39,9 @@ for file in $libdir/libprobo.so.1.2.0 $libdir/libprobo.so.1 $libdir/libprobo.so 
             $libdir/cmake/probo/probo-config.cmake $libdir/cmake/probo/probo-config-version.cmake \
             bin/probo-check share/man/man3/probo.3 share/man/man3/probo_ipv4_with_cidr.3 \
             share/man/man3/probo_explain.3 share/man/man3/probo_explain_noproxy.3 \
-            share/man/man3/probo_reason_name.3 share/man/man1/probo-check.1; do
+            share/man/man3/probo_reason_name.3 share/man/man3/probo_parse.3 \
+            share/man/man3/probo_parse_noproxy.3 share/man/man3/probo_format_address.3 \
+            share/man/man1/probo-check.1; do
   test -e "$prefix/$file" || { echo "missing after install: $file"; exit 1; }
 done
 test "$(readlink "$prefix/$libdir/libprobo.so")" = libprobo.so.1
@@ -49,6 +51,7 @@ test "$(readlink "$prefix/$libdir/libprobo-explain.so.1")" = libprobo-explain.so
 # Each function of probo-explain.h finds probo_explain(3) under its own name.
 if command -v mandoc >/dev/null; then
   (cd "$prefix/share/man" && mandoc -T ascii man3/probo_explain_int_with_suffix.3) | grep -q 'octet-too-large'
+  (cd "$prefix/share/man" && mandoc -T ascii man3/probo_format_address.3) | grep -q 'RFC 5952'
 fi
 
 # Every installed file belongs to one of the Debian packages (debian/*.install
