@@ -3,9 +3,10 @@
 // IPv4 dotted quad and the IPv6 text forms with dotted-quad tail and zone.
 //
 // The byte road: each parser is one forward pass over the text with a few
-// local counters.  Digit loops are capped (three decimal digits, four
-// hexadecimal digits), so no value can overflow, and every byte is tested
-// before the next one is read, so no scan passes the terminating NUL.
+// local counters.  A decimal number is refused at the digit that takes it
+// past its bound, and a group ends at four hexadecimal digits, so no value
+// can overflow, and every byte is tested before the next one is read, so no
+// scan passes the terminating NUL.
 //
 // The block road (x86_64 and AArch64, unless PROBO_BLOCK_ROADS is 0): the
 // first bytes of the text are read as aligned 16-byte blocks and turned
@@ -32,11 +33,8 @@ enum cidr_mode : int {
 
 constexpr unsigned max_prefix_ipv4 = 32;
 constexpr unsigned max_prefix_ipv6 = 128;
-// Enough for 128; a longer number is refused by the byte after it.
-constexpr int max_prefix_digits = 3;
 
 constexpr int ipv4_octets = 4;
-constexpr int max_octet_digits = 3;
 constexpr unsigned max_octet = 255;
 
 constexpr int ipv6_units = 8;  // 16-bit groups in an address
@@ -75,29 +73,27 @@ int check_prefix_length(Report &r, const char *rest, cidr_mode mode, unsigned ma
         return r.reject(PROBO_REASON_PREFIX_MISSING, digits);
     unsigned value = 0;
     int k = 0;
-    while (k < max_prefix_digits && is_ascii_digit(byte_at(digits + k))) {
+    while (is_ascii_digit(byte_at(digits + k))) {
         value = value * 10 + static_cast<unsigned>(ascii_digit_value(byte_at(digits + k)));
         if (value > max_prefix)
             return r.reject(PROBO_REASON_PREFIX_TOO_LARGE, digits + k);
         ++k;
     }
     if (digits[k] != '\0')
-        return r.reject(is_ascii_digit(byte_at(digits + k)) ? PROBO_REASON_PREFIX_TOO_LARGE
-                                                            : PROBO_REASON_PREFIX_BYTE_NOT_ALLOWED,
-                        digits + k);
+        return r.reject(PROBO_REASON_PREFIX_BYTE_NOT_ALLOWED, digits + k);
     r.prefix(value);
     r.end(digits + k);
     return r.accept();
 }
 
 // What stands where a '.' or the end of the address should: a digit says
-// the number before it is too large, or has a leading zero.
+// the octet before it is a 0 with a leading zero (the digits of any other
+// octet run on until they end or make it too large).
 template <class Report>
-int reject_after_octet(Report &r, const char *p, const char *octet)
+int reject_after_octet(Report &r, const char *p)
 {
-    if (!is_ascii_digit(byte_at(p)))
-        return r.reject(PROBO_REASON_ADDRESS_BYTE_NOT_ALLOWED, p);
-    return r.reject(*octet == '0' ? PROBO_REASON_OCTET_LEADING_ZERO : PROBO_REASON_OCTET_TOO_LARGE,
+    return r.reject(is_ascii_digit(byte_at(p)) ? PROBO_REASON_OCTET_LEADING_ZERO
+                                               : PROBO_REASON_ADDRESS_BYTE_NOT_ALLOWED,
                     p);
 }
 
@@ -109,17 +105,15 @@ int check_ipv4_bytes(Report &r, const char *text, cidr_mode mode, unsigned max_p
     if (*text == '\0')
         return r.reject(PROBO_REASON_ADDRESS_EMPTY, text);
     const char *p = text;
-    const char *octet = text;  // first byte of the octet last read
     for (int count = 0; count < ipv4_octets; ++count) {
         if (count > 0) {
             if (*p != '.') {
                 if (*p == '\0')
                     return r.reject(PROBO_REASON_IPV4_TOO_FEW_OCTETS, p);
-                return reject_after_octet(r, p, octet);
+                return reject_after_octet(r, p);
             }
             ++p;
         }
-        octet = p;
         // An octet is "0", or 1 to 3 digits without a leading zero: "010"
         // is refused rather than guessed at as octal.
         if (*p == '0') {
@@ -130,7 +124,7 @@ int check_ipv4_bytes(Report &r, const char *text, cidr_mode mode, unsigned max_p
         if (!is_ascii_nonzero_digit(byte_at(p)))
             return r.reject(PROBO_REASON_OCTET_MISSING, p);
         unsigned value = 0;
-        for (int k = 0; k < max_octet_digits && is_ascii_digit(byte_at(p)); ++k, ++p) {
+        for (; is_ascii_digit(byte_at(p)); ++p) {
             value = value * 10 + static_cast<unsigned>(ascii_digit_value(byte_at(p)));
             if (value > max_octet)
                 return r.reject(PROBO_REASON_OCTET_TOO_LARGE, p);
@@ -140,7 +134,7 @@ int check_ipv4_bytes(Report &r, const char *text, cidr_mode mode, unsigned max_p
     if (*p == '.')
         return r.reject(PROBO_REASON_IPV4_TOO_MANY_OCTETS, p);
     if (is_ascii_digit(byte_at(p)))
-        return reject_after_octet(r, p, octet);
+        return reject_after_octet(r, p);
     return check_prefix_length(r, p, mode, max_prefix);
 }
 
@@ -153,15 +147,6 @@ int check_ipv4_bytes(Report &r, const char *text, cidr_mode mode, unsigned max_p
 // blocks, from the one that holds text[0], no block after the one that holds
 // the NUL, and judged as masks of their classes, bit i for text[i].
 using namespace probo::blocks;
-
-// Byte lanes added and subtracted, for the octets the parsing report keeps.
-#if defined(__x86_64__)
-inline vec plus(vec a, vec b) { return _mm_add_epi8(a, b); }
-inline vec minus(vec a, vec b) { return _mm_sub_epi8(a, b); }
-#else
-inline vec plus(vec a, vec b) { return vaddq_u8(a, b); }
-inline vec minus(vec a, vec b) { return vsubq_u8(a, b); }
-#endif
 
 // Why a dotted quad is refused, by what stands where the byte road stopped:
 // the kind of byte there, what stands before it (a digit, a '.', or nothing
@@ -252,9 +237,8 @@ __attribute__((always_inline)) inline int check_ipv4_blocks(Report &r, const cha
     // The NUL's place, or 16; nothing from it on counts.
     const uint32_t nul = bits_of(is(v, '\0'));
     const unsigned end = lowest(nul | 1u << 16);
-    const uint32_t in_text = (1u << end) - 1;
-    const uint32_t digit = bits_of(is_digit(v)) & in_text;
-    const uint32_t dot = bits_of(is(v, '.')) & in_text;
+    const uint32_t digit = bits_of(is_digit(v));
+    const uint32_t dot = bits_of(is(v, '.'));
     // The address ends at its first byte that is neither a digit nor a '.'.
     const unsigned stop = lowest(~(digit | dot));
     const uint32_t upto_stop = (2u << stop) - 1;
@@ -276,7 +260,7 @@ __attribute__((always_inline)) inline int check_ipv4_blocks(Report &r, const cha
     // A run of digits ends at the stop before three dots were read.
     const uint32_t too_few = (digit << 1) & (1u << stop) & all_if(third_on == 0);
     // A fourth '.' right after a run of digits (after a '.', it is missing).
-    const uint32_t too_many = fourth_on & (0u - fourth_on) & (digit << 1);
+    const uint32_t too_many = fourth_on & (digit << 1);
     const uint32_t fault = (missing | leading_zero | too_large | too_few | too_many) & upto_stop;
 
     if constexpr (Report::records_parts) {
@@ -391,7 +375,7 @@ int check_ipv6_bytes(Report &r, const char *text, cidr_mode mode)
         ++units;
         if (c != ':') {
             p += k;
-            if (units == ipv6_units || (compressed && units < ipv6_units))
+            if (units == ipv6_units || compressed)
                 break;
             if (c == '\0' || c == '%' || c == '/')
                 return r.reject(PROBO_REASON_IPV6_TOO_FEW_GROUPS, p);
@@ -600,7 +584,7 @@ __attribute__((always_inline)) inline int check_ipv6_blocks(Report &r, const cha
 
     const uint64_t group_missing = ((~(hex | colon)) & 1) | ((singles & 1) << 1) | ((singles << 1) & ~hex);
     const uint64_t too_long = (starts & (hex >> 1) & (hex >> 2) & (hex >> 3) & (hex >> 4)) << 4;
-    const uint64_t second_double = ((doubles & (doubles - 1)) & (0 - (doubles & (doubles - 1)))) << 1;
+    const uint64_t second_double = (doubles & (doubles - 1)) << 1;
     // A ninth unit: the eighth group after a "::", or a ':' after the
     // eighth unit.
     const uint64_t too_many = (uint64_t{1} << start_8th & all_if64(first_double < start_8th)) |

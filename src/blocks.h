@@ -150,6 +150,9 @@ inline vec below(vec v, char c) { return _mm_cmplt_epi8(v, _mm_set1_epi8(c)); }
 inline vec both(vec a, vec b) { return _mm_and_si128(a, b); }
 inline vec either(vec a, vec b) { return _mm_or_si128(a, b); }
 inline vec both_not(vec a, vec b) { return _mm_andnot_si128(a, b); }  // b and not a
+// Byte lanes added and subtracted, each modulo 256.
+inline vec plus(vec a, vec b) { return _mm_add_epi8(a, b); }
+inline vec minus(vec a, vec b) { return _mm_sub_epi8(a, b); }
 inline vec first_place(uint8_t c) { return _mm_cvtsi32_si128(c); }    // c in byte 0, else 0
 inline void store(uint8_t (&to)[16], vec v) { _mm_store_si128(reinterpret_cast<__m128i *>(to), v); }
 // The byte after each byte, and the one after that; the one before.
@@ -194,6 +197,8 @@ inline vec below(vec v, char c) { return vcltq_s8(vreinterpretq_s8_u8(v), vdupq_
 inline vec both(vec a, vec b) { return vandq_u8(a, b); }
 inline vec either(vec a, vec b) { return vorrq_u8(a, b); }
 inline vec both_not(vec a, vec b) { return vbicq_u8(b, a); }  // b and not a
+inline vec plus(vec a, vec b) { return vaddq_u8(a, b); }
+inline vec minus(vec a, vec b) { return vsubq_u8(a, b); }
 inline vec first_place(uint8_t c) { return vsetq_lane_u8(c, vdupq_n_u8(0), 0); }
 inline void store(uint8_t (&to)[16], vec v) { vst1q_u8(to, v); }
 inline vec next1(vec v) { return vextq_u8(v, vdupq_n_u8(0), 1); }
@@ -301,10 +306,10 @@ const char *good_run(const char *p)
     constexpr unsigned bits = static_cast<unsigned>(W) * B;
     constexpr uint64_t all = ~uint64_t{0} >> (64 - bits);
     const char *block = reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(p) & ~(W - 1));
-    // The bytes before p count as plain.
+    // The bytes before p are good path bytes (the road is taken after the
+    // rules have read such bytes), and a '%' among them owes p no digit.
     const uint64_t before = (uint64_t{1} << (static_cast<unsigned>(p - block) * B)) - 1;
     masks m = Road::classify(block);
-    m.path |= before;
     m.escape &= ~before;
     uint64_t carry = 0;  // digits owed by escapes of the block before
     for (;; block += W, m = Road::classify(block)) {
@@ -520,11 +525,12 @@ inline name_chunk name_chunk_of(const char *chunk, uint64_t from, HighAlnum high
 {
     name_vector v[4] = {};
     v[0] = name_classify(chunk);
+    // (Only the first vector holds bytes before the name.)
     if ((v[0].nul & from) == 0) {
         v[1] = name_classify(chunk + 16);
-        if ((v[1].nul & (from >> 16)) == 0) {
+        if (v[1].nul == 0) {
             v[2] = name_classify(chunk + 32);
-            if ((v[2].nul & (from >> 32)) == 0)
+            if (v[2].nul == 0)
                 v[3] = name_classify(chunk + 48);
         }
     }
@@ -543,12 +549,10 @@ inline name_chunk name_chunk_of(const char *chunk, uint64_t from, HighAlnum high
     const uint64_t inside = from & (nul - 1);
     uint64_t other = ~all(&name_vector::good) & inside;
     const uint64_t high = all(&name_vector::high) & other;
-    if (high != 0) {
-        for (uint64_t h = high; h != 0; h &= h - 1) {
-            const unsigned i = lowest64(h);
-            if (high_alnum(static_cast<unsigned char>(chunk[i])))
-                other &= ~(uint64_t{1} << i);
-        }
+    for (uint64_t h = high; h != 0; h &= h - 1) {
+        const unsigned i = lowest64(h);
+        if (high_alnum(static_cast<unsigned char>(chunk[i])))
+            other &= ~(uint64_t{1} << i);
     }
     return name_chunk{all(&name_vector::dot) & inside, all(&name_vector::hyphen) & inside, other, nul, inside};
 }

@@ -277,8 +277,8 @@ private:
 template <class Report, class Scan>
 int check_userinfo(Report &r, const Scan &scan, const char *text, size_t at)
 {
-    const size_t colon = scan.colon(0, at);
-    if (at == 0 || colon == 0)
+    const size_t colon = scan.colon(0, at);  // 0 too when the '@' is first
+    if (colon == 0)
         return r.reject(PROBO_REASON_USER_EMPTY, text);
     if (const size_t bad = scan.not_user(0, colon); bad < colon)
         return r.reject(PROBO_REASON_USER_BYTE_NOT_ALLOWED, text + bad);
