@@ -563,12 +563,11 @@ TEST_P(Roads, EveryByteInEveryPlaceOfGoodTexts)
                     roads.compare(k, text, (at + b) % 64);
                 };
                 if (longest) {
-                    for (const char b : mutation_bytes)
-                        if (b != '\0')
-                            replaced(static_cast<unsigned char>(b));
+                    for (size_t i = quick() ? at % 4 : 0; mutation_bytes[i] != '\0'; i += quick() ? 4 : 1)
+                        replaced(static_cast<unsigned char>(mutation_bytes[i]));
                     continue;
                 }
-                for (unsigned b = 1; b < 256; b += quick() && at % 5 != 0 ? 17 : 1)
+                for (unsigned b = quick() ? 1 + at % 17 : 1; b < 256; b += quick() ? 17 : 1)
                     replaced(b);
             }
         }
