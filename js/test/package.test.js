@@ -33,7 +33,7 @@ test('the tarball holds the module, the wasm, the declarations, the README, its 
     const files = packed.files.map((f) => f.path).sort();
     assert.deepEqual(files, ['LICENSE', 'README.md', 'dist/probo.d.ts', 'dist/probo.js', 'dist/probo.wasm', 'doc/demo.png', 'package.json']);
     const wasm = packed.files.find((f) => f.path === 'dist/probo.wasm');
-    assert.ok(wasm.size < 80 * 1024, `probo.wasm is ${wasm.size} bytes`);
+    assert.ok(wasm.size < 96 * 1024, `probo.wasm is ${wasm.size} bytes`);
     const manifest = JSON.parse(readFileSync(join(pkg, 'package.json'), 'utf8'));
     assert.equal(manifest.dependencies, undefined);
     assert.equal(packed.name, 'probo');

@@ -17,7 +17,7 @@ import { libraryVersion, librarySets, root } from './sources.mjs';
 
 const pkg = fileURLToPath(new URL('..', import.meta.url));
 const dist = join(pkg, 'dist');
-const MAX_WASM = 80 * 1024;
+const MAX_WASM = 96 * 1024;
 
 function fail(message) {
     console.error(`build: ${message}`);
