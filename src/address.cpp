@@ -18,6 +18,7 @@
 
 #include "blocks.h"
 #include "internal.h"
+#include "mistakes.h"
 #include "parse.h"
 
 using namespace probo;
@@ -49,7 +50,7 @@ int check_prefix_length(Report &r, const char *rest, cidr_mode mode, unsigned ma
 {
     if (*rest != '/') {
         if (*rest != '\0')
-            return r.reject(PROBO_REASON_ADDRESS_BYTE_NOT_ALLOWED, rest);
+            return r.reject(address_mistake(nullptr, rest, PROBO_REASON_ADDRESS_BYTE_NOT_ALLOWED), rest);
         if (mode == CIDR_WITH)
             return r.reject(PROBO_REASON_PREFIX_REQUIRED, rest);
         r.end(rest);
@@ -65,8 +66,9 @@ int check_prefix_length(Report &r, const char *rest, cidr_mode mode, unsigned ma
             r.end(digits + 1);
             return r.accept();
         }
-        return r.reject(is_ascii_digit(byte_at(digits + 1)) ? PROBO_REASON_PREFIX_LEADING_ZERO
-                                                            : PROBO_REASON_PREFIX_BYTE_NOT_ALLOWED,
+        return r.reject(is_ascii_digit(byte_at(digits + 1))
+                            ? PROBO_REASON_PREFIX_LEADING_ZERO
+                            : stray_byte(nullptr, digits + 1, PROBO_REASON_PREFIX_BYTE_NOT_ALLOWED),
                         digits + 1);
     }
     if (!is_ascii_nonzero_digit(byte_at(digits)))
@@ -80,7 +82,7 @@ int check_prefix_length(Report &r, const char *rest, cidr_mode mode, unsigned ma
         ++k;
     }
     if (digits[k] != '\0')
-        return r.reject(PROBO_REASON_PREFIX_BYTE_NOT_ALLOWED, digits + k);
+        return r.reject(stray_byte(nullptr, digits + k, PROBO_REASON_PREFIX_BYTE_NOT_ALLOWED), digits + k);
     r.prefix(value);
     r.end(digits + k);
     return r.accept();
@@ -93,7 +95,7 @@ template <class Report>
 int reject_after_octet(Report &r, const char *p)
 {
     return r.reject(is_ascii_digit(byte_at(p)) ? PROBO_REASON_OCTET_LEADING_ZERO
-                                               : PROBO_REASON_ADDRESS_BYTE_NOT_ALLOWED,
+                                               : address_mistake(nullptr, p, PROBO_REASON_ADDRESS_BYTE_NOT_ALLOWED),
                     p);
 }
 
@@ -122,7 +124,7 @@ int check_ipv4_bytes(Report &r, const char *text, cidr_mode mode, unsigned max_p
             continue;
         }
         if (!is_ascii_nonzero_digit(byte_at(p)))
-            return r.reject(PROBO_REASON_OCTET_MISSING, p);
+            return r.reject(address_mistake(text, p, PROBO_REASON_OCTET_MISSING), p);
         unsigned value = 0;
         for (; is_ascii_digit(byte_at(p)); ++p) {
             value = value * 10 + static_cast<unsigned>(ascii_digit_value(byte_at(p)));
@@ -284,7 +286,12 @@ __attribute__((always_inline)) inline int check_ipv4_blocks(Report &r, const cha
     // before the third '.', the rest after a good quad otherwise.
     const uint8_t *reasons = ipv4_reasons.of + (third_on == 0 ? 64 : 0);
     const unsigned at = lowest(fault | 1u << stop);
-    return r.verdict((fault | (stop ^ end)) == 0, static_cast<probo_reason>(reasons[codes[at]]), text + at);
+    probo_reason why = static_cast<probo_reason>(reasons[codes[at]]);
+    // A byte that may name the person's mistake (never the NUL of a good
+    // address): named as the byte road names it.
+    if (Report::looks_further && address_mistake_bytes.of[byte_at(text + at)])
+        why = address_mistake(text, text + at, why);
+    return r.verdict((fault | (stop ^ end)) == 0, why, text + at);
 }
 #endif
 
@@ -348,7 +355,7 @@ int check_ipv6_bytes(Report &r, const char *text, cidr_mode mode)
             // Only a "::" may end the address without a group after it.
             if (after_double)
                 break;
-            return r.reject(PROBO_REASON_GROUP_MISSING, p);
+            return r.reject(address_mistake(text, p, PROBO_REASON_GROUP_MISSING), p);
         }
         // Past eight units no form can succeed; stopping here also keeps
         // the count from growing with the length of a hostile text.
@@ -379,7 +386,7 @@ int check_ipv6_bytes(Report &r, const char *text, cidr_mode mode)
                 break;
             if (c == '\0' || c == '%' || c == '/')
                 return r.reject(PROBO_REASON_IPV6_TOO_FEW_GROUPS, p);
-            return r.reject(PROBO_REASON_ADDRESS_BYTE_NOT_ALLOWED, p);
+            return r.reject(address_mistake(text, p, PROBO_REASON_ADDRESS_BYTE_NOT_ALLOWED), p);
         }
         if (units == ipv6_units)
             return r.reject(PROBO_REASON_IPV6_TOO_MANY_GROUPS, p + k);
@@ -418,7 +425,7 @@ int check_ipv6_rest(Report &r, const char *text, const char *p, cidr_mode mode)
         if (length == max_zone)
             return r.reject(PROBO_REASON_ZONE_TOO_LONG, zone + length);
         if (!cls.alnum(byte_at(zone + length)))
-            return r.reject(PROBO_REASON_ZONE_BYTE_NOT_ALLOWED, zone + length);
+            return r.reject(stray_byte(nullptr, zone + length, PROBO_REASON_ZONE_BYTE_NOT_ALLOWED), zone + length);
     }
     if (length == 0)
         return r.reject(PROBO_REASON_ZONE_EMPTY, zone);
@@ -625,7 +632,7 @@ __attribute__((always_inline)) inline int check_ipv6_blocks(Report &r, const cha
             why = dotted ? PROBO_REASON_IPV4_TAIL_MISPLACED
                          : text[at] == '\0' || text[at] == '%' || text[at] == '/' ? PROBO_REASON_IPV6_TOO_FEW_GROUPS
                                                                              : PROBO_REASON_ADDRESS_BYTE_NOT_ALLOWED;
-        return r.reject(why, text + at);
+        return r.reject(address_mistake(text, text + at, why), text + at);
     }
     if (tail) {
         // The last group is the first octet of a dotted-quad tail, whose

@@ -139,6 +139,43 @@ inline probo_reason user_name_mistake(const char *text, const char *at, probo_re
     return stray_byte(text, at, why);
 }
 
+// The bytes that may name a mistake in an address, one table load: where a
+// checker's verdict is reached without a branch, only a rejection at one of
+// these asks address_mistake.
+struct mistake_bytes {
+    bool of[256];
+};
+constexpr mistake_bytes address_mistake_bytes_of()
+{
+    mistake_bytes t{};
+    for (unsigned c = 1; c < 256; ++c)
+        t.of[c] = is_control_byte(static_cast<unsigned char>(c)) || c == ' ' || c == ':' || c == '[' ||
+                  is_quote(static_cast<unsigned char>(c));
+    return t;
+}
+constexpr mistake_bytes address_mistake_bytes = address_mistake_bytes_of();
+
+// An address refused at `at` for a byte out of place, or at its first
+// byte: brackets around it, a third colon after "::", a port after it, or
+// a byte that stray_byte names.  `start` is the address's first byte, or
+// null where `at` cannot be it (past a whole address).
+inline probo_reason address_mistake(const char *start, const char *at, probo_reason why)
+{
+    const bool first = at == start;
+    if (why != PROBO_REASON_ADDRESS_BYTE_NOT_ALLOWED && !first)
+        return why;
+    const unsigned char c = byte_at(at);
+    if (c == '[' && first)
+        return PROBO_REASON_ADDRESS_IN_BRACKETS;
+    if (c == ':' && !first && why == PROBO_REASON_ADDRESS_BYTE_NOT_ALLOWED) {
+        if (at[-1] == ':')
+            return PROBO_REASON_IPV6_TRIPLE_COLON;
+        if (is_ascii_digit(byte_at(at + 1)))
+            return PROBO_REASON_ADDRESS_WITH_PORT;
+    }
+    return stray_byte(start, at, why);
+}
+
 }  // namespace PROBO_BUILD
 }  // namespace probo
 

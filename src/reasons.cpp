@@ -121,6 +121,13 @@ constexpr reason_text reasons[] = {
     {PROBO_REASON_ZONE_TOO_LONG, "zone-too-long", "the zone index is longer than 15 bytes"},
     {PROBO_REASON_ZONE_BYTE_NOT_ALLOWED, "zone-byte-not-allowed",
      "a zone index holds only letters and digits"},
+    {PROBO_REASON_IPV6_TRIPLE_COLON, "ipv6-triple-colon",
+     "three colons in a row: an IPv6 address holds at most one \"::\" and no \":::\""},
+    {PROBO_REASON_ADDRESS_IN_BRACKETS, "address-in-brackets",
+     "the address is written without brackets here: [ and ] enclose an IPv6 address only in a URL "
+     "or an authority"},
+    {PROBO_REASON_ADDRESS_WITH_PORT, "address-with-port",
+     "an address is given with a port: write it without ':' and the port"},
 
     {PROBO_REASON_PREFIX_REQUIRED, "prefix-required",
      "the address must be followed by '/' and a prefix length"},

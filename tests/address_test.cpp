@@ -102,7 +102,7 @@ TEST(PrefixLength, ModesAndBounds)
         {"/+8", 0, 0, 0, 0, 0, 0, "prefix-missing", 1, "prefix-missing", 1},
         {"/-1", 0, 0, 0, 0, 0, 0, "prefix-missing", 1, "prefix-missing", 1},
         {"//8", 0, 0, 0, 0, 0, 0, "prefix-missing", 1, "prefix-missing", 1},
-        {"/24 ", 0, 0, 0, 0, 0, 0, "prefix-byte-not-allowed", 3, "prefix-byte-not-allowed", 3},
+        {"/24 ", 0, 0, 0, 0, 0, 0, "trailing-white-space", 3, "trailing-white-space", 3},
         {"/32/", 0, 0, 0, 0, 0, 0, "prefix-byte-not-allowed", 3, "prefix-byte-not-allowed", 3},
         {"/3 2", 0, 0, 0, 0, 0, 0, "prefix-byte-not-allowed", 2, "prefix-byte-not-allowed", 2},
         {"/\xb9", 0, 0, 0, 0, 0, 0, "prefix-missing", 1, "prefix-missing", 1},
@@ -112,9 +112,9 @@ TEST(PrefixLength, ModesAndBounds)
         {"/12\xe9", 0, 0, 0, 0, 0, 0, "prefix-byte-not-allowed", 3, "prefix-byte-not-allowed", 3},
         {"/128\xb9",  0, 0, 0, 0, 0, 0, "prefix-too-large", 3, "prefix-byte-not-allowed", 4},
         {"x", 0, 0, 0, 0, 0, 0, "address-byte-not-allowed", 0, "address-byte-not-allowed", 0},
-        {" ", 0, 0, 0, 0, 0, 0, "address-byte-not-allowed", 0, "address-byte-not-allowed", 0},
-        {":80", 0, 0, 0, 0, 0, 0, "address-byte-not-allowed", 0, "address-byte-not-allowed", 0},
-        {"\n",  0, 0, 0, 0, 0, 0, "address-byte-not-allowed", 0, "address-byte-not-allowed", 0},
+        {" ", 0, 0, 0, 0, 0, 0, "trailing-white-space", 0, "trailing-white-space", 0},
+        {":80", 0, 0, 0, 0, 0, 0, "address-with-port", 0, "address-with-port", 0},
+        {"\n",  0, 0, 0, 0, 0, 0, "control-character", 0, "control-character", 0},
     };
     const family_checker v4_modes[3] = {ipv4_none, ipv4_with, ipv4_allow};
     const family_checker v6_modes[3] = {ipv6_none, ipv6_with, ipv6_allow};
@@ -129,10 +129,12 @@ TEST(PrefixLength, ModesAndBounds)
         if (c.rest.empty() || c.rest[0] == '/')
             v6_addresses.push_back("fe80::1%eth0");
         for (const auto &address : v6_addresses) {
-            // After eight groups a ':' would open a ninth.
+            // After eight groups a ':' would open a ninth; after "::" it
+            // is a third colon.
             const bool ninth = address == v6_addresses[0] && c.rest[0] == ':';
+            const bool third = address == v6_addresses[1] && c.rest[0] == ':';
             expect_modes(v6_modes, v6_names, address, c, {c.v6_none, c.v6_with, c.v6_allow},
-                         ninth ? "ipv6-too-many-groups" : c.reason6, c.at6);
+                         ninth ? "ipv6-too-many-groups" : third ? "ipv6-triple-colon" : c.reason6, c.at6);
         }
     }
 }
@@ -170,13 +172,13 @@ TEST(IPv4, Octets)
         {".1.2.3.4", 0, "octet-missing", 0}, {"1..2.3", 0, "octet-missing", 2},
         {"...", 0, "octet-missing", 0},
         // no white space, sign, other notation or trailing byte
-        {" 1.2.3.4", 0, "octet-missing", 0}, {"1.2.3.4 ", 0, "address-byte-not-allowed", 7},
+        {" 1.2.3.4", 0, "leading-white-space", 0}, {"1.2.3.4 ", 0, "trailing-white-space", 7},
         {"1 .2.3.4", 0, "address-byte-not-allowed", 1},
-        {"1.2.3.4\n", 0, "address-byte-not-allowed", 7},
+        {"1.2.3.4\n", 0, "control-character", 7},
         {"+1.2.3.4", 0, "octet-missing", 0}, {"-1.2.3.4", 0, "octet-missing", 0},
         {"1.2.3.+4", 0, "octet-missing", 6}, {"0x1.2.3.4", 0, "address-byte-not-allowed", 1},
         {"1.2.3.4a", 0, "address-byte-not-allowed", 7},
-        {"1.2.3.4:80", 0, "address-byte-not-allowed", 7},
+        {"1.2.3.4:80", 0, "address-with-port", 7},
         {"1.2.3.4%eth0", 0, "address-byte-not-allowed", 7},
         {"1,2,3,4", 0, "address-byte-not-allowed", 1},
         // digits are never taken from the locale (0xB9 is superscript one in Latin-1)
@@ -312,12 +314,12 @@ TEST(IPv6, GroupsAndDoubleColon)
         {"1:2:3:4:5:6:7:", 0, "group-missing", 14}, {"::1:", 0, "group-missing", 4},
         {"1:.2.3.4", 0, "group-missing", 2}, {".::", 0, "group-missing", 0},
         // one "::" at most, never three colons
-        {":::", 0, "address-byte-not-allowed", 2}, {"1:::2", 0, "address-byte-not-allowed", 3},
-        {"::::", 0, "address-byte-not-allowed", 2}, {"1::2::3", 0, "ipv6-second-double-colon", 5},
-        {"::1::", 0, "ipv6-second-double-colon", 4}, {"1:::", 0, "address-byte-not-allowed", 3},
+        {":::", 0, "ipv6-triple-colon", 2}, {"1:::2", 0, "ipv6-triple-colon", 3},
+        {"::::", 0, "ipv6-triple-colon", 2}, {"1::2::3", 0, "ipv6-second-double-colon", 5},
+        {"::1::", 0, "ipv6-second-double-colon", 4}, {"1:::", 0, "ipv6-triple-colon", 3},
         {"1::2:::", 0, "ipv6-second-double-colon", 5}, {"::1:::", 0, "ipv6-second-double-colon", 4},
         // eight units: the "::" stands for at least one zero group
-        {"1:2:3x", 0, "address-byte-not-allowed", 5}, {"1:2:3:4:5:6:7 ", 0, "address-byte-not-allowed", 13},
+        {"1:2:3x", 0, "address-byte-not-allowed", 5}, {"1:2:3:4:5:6:7 ", 0, "trailing-white-space", 13},
         {"1:2:3:4:5:6:7", 0, "ipv6-too-few-groups", 13},
         {"1:2:3:4:5:6:7:8:9", 0, "ipv6-too-many-groups", 15},
         {"1:2:3:4:5:6:7::", 1}, {"::2:3:4:5:6:7:8", 1}, {"1:2:3:4:5:6::7", 1},
@@ -332,14 +334,14 @@ TEST(IPv6, GroupsAndDoubleColon)
         {"::1::2:3:4:5:6:7:8", 0, "ipv6-second-double-colon", 4},
         {"1:2:3:4:5:6:7:8:9::", 0, "ipv6-too-many-groups", 15},
         // a third ':' ends the address at the "::" before it, whatever faults follow
-        {":::0:", 0, "address-byte-not-allowed", 2}, {"1:::12345", 0, "address-byte-not-allowed", 3},
-        {"1:::2::3", 0, "address-byte-not-allowed", 3},
-        {"::::1:2:3:4:5:6:7:8:9", 0, "address-byte-not-allowed", 2},
+        {":::0:", 0, "ipv6-triple-colon", 2}, {"1:::12345", 0, "ipv6-triple-colon", 3},
+        {"1:::2::3", 0, "ipv6-triple-colon", 3},
+        {"::::1:2:3:4:5:6:7:8:9", 0, "ipv6-triple-colon", 2},
         // nothing around the address
-        {" ::1", 0, "group-missing", 0}, {"::1 ", 0, "address-byte-not-allowed", 3},
-        {"::1\n", 0, "address-byte-not-allowed", 3}, {"[::1]", 0, "group-missing", 0},
+        {" ::1", 0, "leading-white-space", 0}, {"::1 ", 0, "trailing-white-space", 3},
+        {"::1\n", 0, "control-character", 3}, {"[::1]", 0, "address-in-brackets", 0},
         {"::-1", 0, "address-byte-not-allowed", 2}, {"::+1", 0, "address-byte-not-allowed", 2},
-        {"::1:80 ", 0, "address-byte-not-allowed", 6}, {"::\xe9", 0, "address-byte-not-allowed", 2},
+        {"::1:80 ", 0, "trailing-white-space", 6}, {"::\xe9", 0, "address-byte-not-allowed", 2},
         {"\xe9::", 0, "group-missing", 0},
     });
     std::string long_run = "1";
@@ -408,7 +410,7 @@ TEST(IPv6, DottedQuadTail)
         {"::256.1.1.1", 0, "octet-too-large", 5}, {"::1a.2.3.4", 0, "address-byte-not-allowed", 4},
         {"::a.2.3.4", 0, "octet-missing", 3}, {"::1234.2.3.4", 0, "octet-too-large", 6},
         {"::.1.2.3", 0, "address-byte-not-allowed", 2},
-        {"::1.2.3.4:1", 0, "address-byte-not-allowed", 9},
+        {"::1.2.3.4:1", 0, "address-with-port", 9},
         {"::1.2.3.4::", 0, "address-byte-not-allowed", 9},
         {"::1.2.3.4.", 0, "ipv4-too-many-octets", 9},
         {"1.2.3.4::1", 0, "ipv4-tail-misplaced", 1},
@@ -453,8 +455,8 @@ TEST(IPv6, ZoneIndex)
         {"fe80::1%eth-0", 0, "zone-byte-not-allowed", 11},
         {"fe80::1%eth.0", 0, "zone-byte-not-allowed", 11},
         {"fe80::1%eth_0", 0, "zone-byte-not-allowed", 11},
-        {"fe80::1%eth0 ", 0, "zone-byte-not-allowed", 12},
-        {"fe80::1%%", 0, "zone-byte-not-allowed", 8}, {"fe80::1% ", 0, "zone-byte-not-allowed", 8},
+        {"fe80::1%eth0 ", 0, "trailing-white-space", 12},
+        {"fe80::1%%", 0, "zone-byte-not-allowed", 8}, {"fe80::1% ", 0, "trailing-white-space", 8},
         {"fe80::1%abcdefghijklmno", 1}, {"fe80::1%abcdefghijklmnop", 0, "zone-too-long", 23},
         {"fe80::1%eth\xe9", 0, "zone-byte-not-allowed", 11}, {"fe80::1%/", 0, "zone-empty", 8},
         // the bytes just outside the ranges of digits and letters
@@ -489,7 +491,7 @@ TEST(IPv6, PrefixLength)
         {"::/", 0, "prefix-missing", 3}, {"::/00", 0, "prefix-leading-zero", 4},
         {"1:2:3:4:5:6:7/64", 0, "ipv6-too-few-groups", 13},
         {"::1/64/", 0, "prefix-byte-not-allowed", 6}, {"/64", 0, "group-missing", 0},
-        {"::1", 0, "prefix-required", 3}, {":::/64", 0, "address-byte-not-allowed", 2},
+        {"::1", 0, "prefix-required", 3}, {":::/64", 0, "ipv6-triple-colon", 2},
     });
     expect_all(ipv6_none, "probo_ipv6", {{"::1/64", 0, "prefix-not-allowed", 3}});
 }
@@ -523,8 +525,8 @@ TEST(IPv6, BlockEdges)
         {"1:2:3:4:5:6:7:8:9:10:11:12:13:14:15:16:17:18:19:20", 0, "ipv6-too-many-groups", 15},
         {"a:b:c:d:e:f:a:b:c", 0, "ipv6-too-many-groups", 15},
         {"1::2::3", 0, "ipv6-second-double-colon", 5},
-        {"1:::2", 0, "address-byte-not-allowed", 3},
-        {":::", 0, "address-byte-not-allowed", 2},
+        {"1:::2", 0, "ipv6-triple-colon", 3},
+        {":::", 0, "ipv6-triple-colon", 2},
         {":1::", 0, "group-missing", 1},
         {":", 0, "group-missing", 1},
         {"1:", 0, "group-missing", 2},
@@ -542,13 +544,13 @@ TEST(IPv6, BlockEdges)
         {"3a3c:645:18a040:c5:dBA7Ff::ec:41:a8e:a528Aa:fBf:", 0, "group-too-long", 13},
         {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff:fff", 0, "ipv6-too-many-groups", 39},
         {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff:ff", 0, "ipv6-too-many-groups", 39},
-        {std::string(48, 'f'), 0, "group-too-long", 4}, {std::string(48, ':'), 0, "address-byte-not-allowed", 2},
-        {std::string(64, ':'), 0, "address-byte-not-allowed", 2},
+        {std::string(48, 'f'), 0, "group-too-long", 4}, {std::string(48, ':'), 0, "ipv6-triple-colon", 2},
+        {std::string(64, ':'), 0, "ipv6-triple-colon", 2},
         {"0:0:0:0:0:0:0:0.0.0.0", 0, "ipv4-tail-misplaced", 15},
         {"::1.2.3.4.5", 0, "ipv4-too-many-octets", 9},
         {"::1.2.3", 0, "ipv4-too-few-octets", 7},
         {"::1.2.3.04", 0, "octet-leading-zero", 9},
-        {"1:2:3:4:5:6:1.2.3.4:1", 0, "address-byte-not-allowed", 19},
+        {"1:2:3:4:5:6:1.2.3.4:1", 0, "address-with-port", 19},
     };
     for (const auto &c : cases)
         at.expect(ipv6_none, "probo_ipv6", c);

@@ -336,6 +336,9 @@ TEST(Twins, EveryReasonHasItsOwnNameAndAMessage)
         {45, "user-name-starts-with-digit"},
         {46, "user-name-with-domain"},
         {130, "suffix-letter-case"},
+        {67, "ipv6-triple-colon"},
+        {68, "address-in-brackets"},
+        {69, "address-with-port"},
     };
     EXPECT_EQ(static_cast<size_t>(reasons), stable.size());
     for (const auto &r : stable)

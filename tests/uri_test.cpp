@@ -160,7 +160,7 @@ TEST(Authority, Hosts)
         {"[::]/", 0, 0, "host-trailing-bytes", 4},
         {"[::]:", 0, 0, "port-empty", 5}, {"[::];0", 0, 0, "host-trailing-bytes", 4},
         {"[::1/64]", 0, 0, "prefix-not-allowed", 4}, {"[1.2.3.4]", 0, 0, "ipv4-tail-misplaced", 2},
-        {"[h]", 0, 0, "group-missing", 1}, {"[[::1]]", 0, 0, "group-missing", 1},
+        {"[h]", 0, 0, "group-missing", 1}, {"[[::1]]", 0, 0, "address-in-brackets", 1},
         {"::1", 0, 0, "host-missing", 0}, {"fe80::1", 0, 0, "port-byte-not-allowed", 5},
         {"2001:db8::1", 0, 0, "octet-too-large", 3},
         // "fe80:1" is the host fe80 with port 1
