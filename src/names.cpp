@@ -189,7 +189,8 @@ struct signed_bounds {
     }
 
     // Whether the number whose magnitude `order` compares with a bound's
-    // magnitude is in range.
+    // magnitude is in range.  A negative number is asked about only under a
+    // negative lower bound: check_int_range refuses it before otherwise.
     template <class Order>
     bool meets(bool negative, Order order) const
     {
@@ -201,8 +202,6 @@ struct signed_bounds {
                 return order(max_magnitude) <= 0;
             return order(max_magnitude) <= 0 && order(min_magnitude) >= 0;
         }
-        if (!min_negative)
-            return false;
         if (!max_negative)
             return order(min_magnitude) <= 0;
         return order(min_magnitude) <= 0 && order(max_magnitude) >= 0;
@@ -221,7 +220,9 @@ struct magnitude_bound {
 };
 
 // Whether some magnitude of `length` digits that starts with head[0, d)
-// (the rest any digits) is at least `low` and at most `high`.
+// (the rest any digits) is at least `low` and at most `high`.  `high` is
+// always a bound, and `length` never less than the digits of `low`
+// (lengths_to_try starts at them).
 bool some_between(const char *head, size_t d, size_t length, magnitude_bound low,
                   magnitude_bound high)
 {
@@ -230,8 +231,6 @@ bool some_between(const char *head, size_t d, size_t length, magnitude_bound low
     // `from` (when set), then zeros.
     size_t from = d;        // low's bytes are kept before this position
     char bump = '\0';       // the byte at `from`, if not a zero
-    if (low.text != nullptr && low.digits > length)
-        return false;
     if (low.text != nullptr && low.digits == length) {
         const int start = strncmp(head, low.text, d);
         if (start < 0)
@@ -239,8 +238,9 @@ bool some_between(const char *head, size_t d, size_t length, magnitude_bound low
         if (start == 0) {
             // Follow low while its bytes are digits; a byte below '0' is
             // passed by a '0', one above '9' by raising a digit before it.
+            // (Its NUL, at length, is no digit.)
             size_t j = d;
-            while (j < length && is_ascii_digit(byte_at(low.text + j)))
+            while (is_ascii_digit(byte_at(low.text + j)))
                 ++j;
             from = j;
             if (j < length && byte_at(low.text + j) > '9') {
@@ -261,7 +261,7 @@ bool some_between(const char *head, size_t d, size_t length, magnitude_bound low
             return byte_at(low.text + i);
         return i == from && bump != '\0' ? static_cast<unsigned char>(bump) : '0';
     };
-    if (high.text == nullptr || high.digits > length)
+    if (high.digits > length)
         return true;
     if (high.digits < length)
         return false;
@@ -278,10 +278,11 @@ bool some_in_range(const signed_bounds &b, bool negative, const char *head, size
 {
     const magnitude_bound min{b.min_magnitude, min_digits}, max{b.max_magnitude, max_digits};
     const magnitude_bound none{nullptr, 0};
-    // For negative numbers the larger magnitude is the smaller number.
+    // For negative numbers the larger magnitude is the smaller number; they
+    // are asked about only under a negative lower bound (see meets).
     if (!negative)
         return !b.max_negative && some_between(head, d, length, b.min_negative ? none : min, max);
-    return b.min_negative && some_between(head, d, length, b.max_negative ? max : none, min);
+    return some_between(head, d, length, b.max_negative ? max : none, min);
 }
 
 // The lengths worth trying for a number that starts with d digits: a
@@ -397,15 +398,17 @@ __attribute__((always_inline)) inline int check_int_range(Report &r, const char 
             return r.accept();
         }
         if (Report::looks_further) {
+            // (The two never end together: strcmp would have matched.)
             size_t i = 0;
-            while (suffix[i] != '\0' && suffix[i] == (*entry)[i])
+            while (suffix[i] == (*entry)[i])
                 ++i;
             if (i > matched)
                 matched = i;
         }
     }
-    // "05": a digit right after a leading 0 reads as a leading zero.
-    if (matched == 0 && digits[0] == '0' && is_ascii_digit(byte_at(suffix)))
+    // "05": a digit right after a leading 0 reads as a leading zero (after
+    // any other digit run the suffix starts with no digit).
+    if (matched == 0 && is_ascii_digit(byte_at(suffix)))
         return r.reject(PROBO_REASON_NUMBER_LEADING_ZERO, suffix);
     return r.reject(number_mistake(value, digits, suffix, suffixes, suffix + matched, PROBO_REASON_SUFFIX_NOT_ALLOWED),
                     suffix + matched);
