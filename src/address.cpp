@@ -481,6 +481,7 @@ inline uint64_t drop6(uint64_t x)
     return x & (x - 1);
 }
 
+#ifdef PROBO_EXPLAIN  // only the parsing report keeps the groups
 // The bits of x that are set, counted without the C runtime's helper.
 inline int bits_set(uint64_t x)
 {
@@ -541,6 +542,7 @@ inline void read_groups(Report &r, const char *text, uint64_t starts, uint64_t h
     const int before = double_colon < 64 ? bits_set(starts & ((uint64_t{1} << double_colon) - 1)) : -1;
     r.groups(values, count, before);
 }
+#endif
 
 // The IPv6 text forms of check_ipv6_bytes, judged from masks of the first
 // 48 bytes (the hexadecimal digits and colons of a good address fill at
