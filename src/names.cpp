@@ -503,8 +503,13 @@ PROBO_EXPORT int probo_parse_int(const char *value, const char *min, const char 
 {
     parsing<integer_reading> r(value);
     const int answer = r.finish(check_int_range(r, value, min, max, plain_number), why);
-    if (answer != 0)
-        r.fill(parts, false);
+    // Into the caller's struct on acceptance, a scratch one otherwise:
+    // chosen by a mask, not by a branch the text decides.
+    probo_integer scratch;
+    const uintptr_t keep = opaque(uintptr_t{0} - static_cast<uintptr_t>(answer != 0 && parts != nullptr));
+    r.fill(reinterpret_cast<probo_integer *>((reinterpret_cast<uintptr_t>(parts) & keep) |
+                                             (reinterpret_cast<uintptr_t>(&scratch) & ~keep)),
+           false);
     return answer;
 }
 
@@ -514,8 +519,13 @@ PROBO_EXPORT int probo_parse_int_with_suffix(const char *value, const char *min,
 {
     parsing<integer_reading> r(value);
     const int answer = r.finish(check_int_range(r, value, min, max, suffixes), why);
-    if (answer != 0)
-        r.fill(parts, true);
+    // Into the caller's struct on acceptance, a scratch one otherwise:
+    // chosen by a mask, not by a branch the text decides.
+    probo_integer scratch;
+    const uintptr_t keep = opaque(uintptr_t{0} - static_cast<uintptr_t>(answer != 0 && parts != nullptr));
+    r.fill(reinterpret_cast<probo_integer *>((reinterpret_cast<uintptr_t>(parts) & keep) |
+                                             (reinterpret_cast<uintptr_t>(&scratch) & ~keep)),
+           true);
     return answer;
 }
 #endif

@@ -157,17 +157,22 @@ inline void address_reading::fill(probo_address *out, probo_address_family famil
     }
     a.has_prefix = has_prefix_;
     a.prefix_length = prefix_;
-    // A bit set past the prefix, read a 64-bit word at a time (an IPv4
-    // address has no bits past its 32: its other bytes are 0).
+    // A bit set past the prefix, read a 64-bit word at a time.  Without a
+    // prefix, none.
     const unsigned prefix = has_prefix_ ? prefix_ : 128;
-    uint64_t high = 0, low = 0;
-    for (int i = 0; i < 8; ++i) {
-        high = high << 8 | a.bytes[i];
-        low = low << 8 | a.bytes[8 + i];
+    if (family == PROBO_ADDRESS_IPV4) {
+        const uint32_t word = uint32_t{quad_[0]} << 24 | uint32_t{quad_[1]} << 16 | uint32_t{quad_[2]} << 8 | quad_[3];
+        a.host_bits_set = (word & (prefix >= 32 ? 0u : ~uint32_t{0} >> prefix)) != 0;
+    } else {
+        uint64_t high = 0, low = 0;
+        for (int i = 0; i < 8; ++i) {
+            high = high << 8 | a.bytes[i];
+            low = low << 8 | a.bytes[8 + i];
+        }
+        const uint64_t high_beyond = prefix >= 64 ? 0 : ~uint64_t{0} >> prefix;
+        const uint64_t low_beyond = prefix >= 128 ? 0 : prefix <= 64 ? ~uint64_t{0} : ~uint64_t{0} >> (prefix - 64);
+        a.host_bits_set = ((high & high_beyond) | (low & low_beyond)) != 0;
     }
-    const uint64_t high_beyond = prefix >= 64 ? 0 : ~uint64_t{0} >> prefix;
-    const uint64_t low_beyond = prefix >= 128 ? 0 : prefix <= 64 ? ~uint64_t{0} : ~uint64_t{0} >> (prefix - 64);
-    a.host_bits_set = ((high & high_beyond) | (low & low_beyond)) != 0;
     a.span = {0, static_cast<size_t>(end_ - text_)};
 }
 
@@ -302,17 +307,11 @@ public:
         }
     }
     // A name that is also a dotted quad (the host-name rule takes digits)
-    // is the address the IPv4 rule reads in it.
-    void name_entry(const char *entry, const char *origin, size_t length, bool dotted)
+    // never comes here: the IPv4 rule was asked first (check_noproxy_entry).
+    void name_entry(const char *, const char *origin, size_t length, bool dotted)
     {
-        probo_noproxy_entry *e = next(origin, length);
-        if (e == nullptr)
-            return;
-        e->kind = dotted ? PROBO_NOPROXY_DOMAIN : PROBO_NOPROXY_NAME;
-        if (!dotted && is_ascii_digit(byte_at(entry)) && probo_parse_ipv4_allow_cidr(entry, &e->address, nullptr)) {
-            e->kind = PROBO_NOPROXY_IPV4;
-            move_by(e->address, static_cast<size_t>(origin - text_));
-        }
+        if (probo_noproxy_entry *e = next(origin, length))
+            e->kind = dotted ? PROBO_NOPROXY_DOMAIN : PROBO_NOPROXY_NAME;
     }
 
     // Whether the entries kept are all there (else a copy failed).
@@ -369,21 +368,19 @@ private:
 // ---- Integers ------------------------------------------------------------------
 class integer_reading : public no_parts {
 public:
-    explicit integer_reading(const char *text) : text_(text) {}
+    explicit integer_reading(const char *text) : text_(text) { clear(parts_); }
 
     void integer(bool negative, const char *digits, size_t count, size_t suffix_index)
     {
-        clear(parts_);
         parts_.negative = negative;
         parts_.digits = {static_cast<size_t>(digits - text_), count};
         parts_.suffix = {parts_.digits.offset + count, strlen(digits + count)};
         parts_.suffix_index = suffix_index;
     }
 
+    // The parts read, if the value was accepted (else zeros).
     void fill(probo_integer *out, bool with_suffixes) const
     {
-        if (out == nullptr)
-            return;
         *out = parts_;
         if (!with_suffixes)
             out->suffix_index = PROBO_NO_SUFFIX;

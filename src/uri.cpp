@@ -734,6 +734,15 @@ template <class Report>
 bool check_noproxy_entry(Report &r, const char *entry, size_t length, const char *origin)
 {
     r.begin_choice();
+    if constexpr (Report::records_parts) {
+        // An entry that is a dotted quad is one whatever the host-name rule
+        // says of it, and the entry is good either way: the parsing report
+        // asks the IPv4 rule first, and keeps what it read.
+        if (is_ascii_digit(byte_at(entry)) && PROBO_ASK(r, origin, ipv4_allow_cidr, entry)) {
+            r.address_entry(origin, length);
+            return true;
+        }
+    }
     if (length >= 1 && (length <= max_noproxy_host || Report::looks_further)) {
         // ".example.com" matches the domain and every name below it.
         const bool dotted = entry[0] == '.';
