@@ -96,7 +96,7 @@ inline probo_reason number_mistake(const char *value, const char *digits, const 
         for (const char *const *entry = suffixes; *entry != nullptr; ++entry)
             if (strcasecmp(suffix, *entry) == 0)
                 return PROBO_REASON_SUFFIX_LETTER_CASE;
-        return why;
+        return stray_byte(value, at, why);
     }
     const bool then_digit = c != '\0' && is_ascii_digit(byte_at(suffix + 1));
     if (suffix == digits + 1 && digits[0] == '0') {
@@ -174,6 +174,115 @@ inline probo_reason address_mistake(const char *start, const char *at, probo_rea
             return PROBO_REASON_ADDRESS_WITH_PORT;
     }
     return stray_byte(start, at, why);
+}
+
+// Where a text starts with a URL's scheme and "://" (http://, ftp://, any
+// name of letters, digits, '+', '-' and '.' that starts with a letter): its
+// ':', or null.
+inline const char *scheme_colon(const char *text)
+{
+    if (!isalpha(byte_at(text)))
+        return nullptr;
+    const char *p = text + 1;
+    while (isalnum(byte_at(p)) || *p == '+' || *p == '-' || *p == '.')
+        ++p;
+    return p[0] == ':' && p[1] == '/' && p[2] == '/' ? p : nullptr;
+}
+
+// An authority refused at `at`: a URL written in its place, a second '@',
+// a path after the host or the port, an IPv6 address without its brackets,
+// a host name that starts with a digit (read as an IPv4 address), or a
+// screened byte that stray_byte names.
+inline probo_reason authority_mistake(const char *text, const char *at, probo_reason why)
+{
+    const unsigned char c = byte_at(at);
+    const char *colon = scheme_colon(text);
+    if (colon != nullptr && at >= colon)
+        return PROBO_REASON_AUTHORITY_IS_URL;
+    const char *first_at = strchr(text, '@');
+    if (c == '@' && first_at != nullptr && first_at < at)
+        return PROBO_REASON_SECOND_AT;
+    if (c == '/' && (why == PROBO_REASON_PORT_BYTE_NOT_ALLOWED || why == PROBO_REASON_NAME_WITH_PATH ||
+                     why == PROBO_REASON_HOST_TRAILING_BYTES ||
+                     (why == PROBO_REASON_PREFIX_NOT_ALLOWED && !is_ascii_digit(byte_at(at + 1)))))
+        return PROBO_REASON_AUTHORITY_WITH_PATH;
+    if (why == PROBO_REASON_AUTHORITY_BYTE_NOT_ALLOWED)
+        return stray_byte(text, at, why);
+    // The host, from after the user information.
+    const char *host = first_at != nullptr && first_at < at ? first_at + 1 : text;
+    if (first_at != nullptr && first_at >= at)
+        return why;  // at the user or the password
+    if (*host != '[') {
+        size_t colons = 0;
+        const char *p = host;
+        for (; *p != '\0' && *p != '/'; ++p) {
+            if (*p == ':')
+                ++colons;
+            else if (!is_ascii_hex_digit(byte_at(p)) && *p != '.')
+                break;
+        }
+        if (colons >= 2 && (*p == '\0' || *p == '/'))
+            return PROBO_REASON_HOST_IPV6_UNBRACKETED;
+    }
+    if (is_ascii_digit(byte_at(host)) && at > host &&
+        (why == PROBO_REASON_ADDRESS_BYTE_NOT_ALLOWED || why == PROBO_REASON_OCTET_MISSING) &&
+        (isalpha(c) || c == '-' || c == '_'))
+        return PROBO_REASON_HOST_READ_AS_IPV4;
+    return why;
+}
+
+// A proxy URL refused at `at`: white space or quotes before its scheme, no
+// scheme at all (a bare host and port), or a path after the port.
+inline probo_reason proxy_mistake(const char *text, size_t length, const char *at, probo_reason why)
+{
+    if (why == PROBO_REASON_AUTHORITY_WITH_PATH)
+        return PROBO_REASON_PROXY_WITH_PATH;
+    if (why != PROBO_REASON_SCHEME_NOT_SUPPORTED)
+        return why;
+    const probo_reason stray = stray_byte(text, at, why);
+    if (stray != why)
+        return stray;
+    for (size_t i = 0; i + 1 < length; ++i)
+        if (text[i] == ':' && text[i + 1] == '/')
+            return why;  // a scheme, misspelt or of another kind
+    return PROBO_REASON_SCHEME_MISSING;
+}
+
+// A no-proxy list refused at `at`: white space next to a comma, or a space
+// or ';' where a comma belongs; in an entry, a '*' wildcard, brackets, a
+// port or a URL.
+inline probo_reason list_mistake(const char *text, const char *at, probo_reason why)
+{
+    const unsigned char c = byte_at(at);
+    if ((c == ' ' || c == '\t') && at != text) {
+        const char *p = at;
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        const bool after_comma = at[-1] == ',';
+        if (*p == '\0' && !after_comma)
+            return stray_byte(text, at, why);
+        return after_comma || *p == ',' || *p == '\0' ? PROBO_REASON_LIST_SPACE : PROBO_REASON_LIST_SEPARATOR;
+    }
+    if (c == ';')
+        return PROBO_REASON_LIST_SEPARATOR;
+    switch (why) {
+    case PROBO_REASON_NAME_WILDCARD:
+        return PROBO_REASON_ENTRY_WILDCARD;
+    case PROBO_REASON_NAME_WITH_PORT:
+    case PROBO_REASON_ADDRESS_WITH_PORT:
+        return PROBO_REASON_ENTRY_WITH_PORT;
+    case PROBO_REASON_NAME_IS_URL:
+        return PROBO_REASON_ENTRY_IS_URL;
+    case PROBO_REASON_ADDRESS_IN_BRACKETS:
+        return PROBO_REASON_ENTRY_IN_BRACKETS;
+    default:
+        break;
+    }
+    if (c == '*')
+        return PROBO_REASON_ENTRY_WILDCARD;
+    if (c == '[' || c == ']')
+        return PROBO_REASON_ENTRY_IN_BRACKETS;
+    return why;
 }
 
 }  // namespace PROBO_BUILD

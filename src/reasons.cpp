@@ -168,6 +168,19 @@ constexpr reason_text reasons[] = {
     {PROBO_REASON_PORT_LEADING_ZERO, "port-leading-zero",
      "a port other than 0 starts with the digit 0"},
     {PROBO_REASON_PORT_TOO_LARGE, "port-too-large", "the port is greater than 65535"},
+    {PROBO_REASON_HOST_READ_AS_IPV4, "host-read-as-ipv4",
+     "a host that begins with a digit is read as an IPv4 address; a host name that begins with a "
+     "digit is not accepted here"},
+    {PROBO_REASON_SECOND_AT, "second-at",
+     "an authority holds one '@', the one that ends the user and the password; a second '@' is "
+     "not allowed"},
+    {PROBO_REASON_AUTHORITY_IS_URL, "authority-is-url",
+     "a URL is given where an authority is wanted: write host:port alone, without a scheme such "
+     "as http://"},
+    {PROBO_REASON_AUTHORITY_WITH_PATH, "authority-with-path",
+     "an authority ends after its host and port: no path, not even '/'"},
+    {PROBO_REASON_HOST_IPV6_UNBRACKETED, "host-ipv6-unbracketed",
+     "an IPv6 address as a host is written in brackets, as in [2001:db8::1]:8080"},
 
     {PROBO_REASON_PATH_BYTE_NOT_ALLOWED, "path-byte-not-allowed",
      "a byte is not allowed in a path; write it as '%' and two hexadecimal digits"},
@@ -179,10 +192,28 @@ constexpr reason_text reasons[] = {
     {PROBO_REASON_PROXY_TOO_LONG, "proxy-too-long", "the proxy URL is longer than 511 bytes"},
     {PROBO_REASON_SCHEME_NOT_SUPPORTED, "scheme-not-supported",
      "a proxy URL starts with http://, https://, socks4:// or socks5://"},
+    {PROBO_REASON_PROXY_WITH_PATH, "proxy-with-path",
+     "a proxy URL ends after its port: no path, not even '/'"},
+    {PROBO_REASON_SCHEME_MISSING, "scheme-missing",
+     "a proxy URL starts with its scheme (http://, https://, socks4:// or socks5://), then the "
+     "host and the port"},
 
     {PROBO_REASON_LIST_TOO_LONG, "list-too-long", "the list is longer than 4096 bytes"},
     {PROBO_REASON_ENTRY_EMPTY, "entry-empty",
      "an entry of the list is empty (a comma at the start or end, or two in a row)"},
+    {PROBO_REASON_LIST_SPACE, "list-space",
+     "entries are separated by commas alone, without spaces"},
+    {PROBO_REASON_LIST_SEPARATOR, "list-separator",
+     "entries are separated by commas, not by ';' or spaces"},
+    {PROBO_REASON_ENTRY_WILDCARD, "entry-wildcard",
+     "a '*' wildcard is not allowed; the accepted form of a domain entry starts with '.' "
+     "(.example.com matches every name below it)"},
+    {PROBO_REASON_ENTRY_IN_BRACKETS, "entry-in-brackets",
+     "an IPv6 entry is written without brackets"},
+    {PROBO_REASON_ENTRY_WITH_PORT, "entry-with-port",
+     "an entry is a host name, a domain or an address, without ':' and a port"},
+    {PROBO_REASON_ENTRY_IS_URL, "entry-is-url",
+     "an entry is a host name, a domain or an address, without a scheme such as http://"},
 };
 
 const reason_text *find(probo_reason reason)

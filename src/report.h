@@ -111,6 +111,8 @@ public:
     static constexpr void begin_choice() {}
     static constexpr void keep_furthest() {}
     static constexpr int reject_furthest() { return 0; }
+    template <class Choose>
+    static constexpr void rename(Choose) {}
 
     template <class Answer>
     static constexpr Answer finish(Answer answer) { return answer; }
@@ -235,6 +237,15 @@ public:
         }
     }
     int reject_furthest() { return reject(best_reason_, best_at_); }
+
+    // Names the person's mistake (src/mistakes.h): the rejection recorded
+    // so far keeps its place, and its reason becomes choose(at, reason).
+    template <class Choose>
+    void rename(Choose choose)
+    {
+        if (reason_ != PROBO_REASON_NONE)
+            reason_ = choose(at_, reason_);
+    }
 
     // The text a checker with a length limit reads.  A text over the limit
     // is rejected at the limit unless something before it is wrong, so only

@@ -20,6 +20,7 @@
 #include "blocks.h"
 #include "cpu.h"
 #include "internal.h"
+#include "mistakes.h"
 #include "parse.h"
 
 using namespace probo;
@@ -405,11 +406,16 @@ inline __attribute__((always_inline)) int check_authority(Report &r, const char 
     if (*text == '\0')
         return r.accept();
     const locale_classes cls;
+    int answer;
 #if PROBO_BLOCK_ROAD
     if (cls.ascii_as_in_c_locale(_ISalnum | _ISspace | _IScntrl))
-        return judge_authority(r, cls, mask_scan(text), text, require_port);
+        answer = judge_authority(r, cls, mask_scan(text), text, require_port);
+    else
 #endif
-    return judge_authority(r, cls, byte_scan(cls, text), text, require_port);
+        answer = judge_authority(r, cls, byte_scan(cls, text), text, require_port);
+    if (Report::looks_further && answer == 0)
+        r.rename([text](const char *at, probo_reason why) { return authority_mistake(text, at, why); });
+    return answer;
 }
 
 // ---- Paths ------------------------------------------------------------------
@@ -710,14 +716,19 @@ int check_proxy(Report &r, const char *text)
         if (*authority == '\0')
             return r.reject(PROBO_REASON_HOST_MISSING, authority);
         // A proxy has no default port: the setting must name it.
-        if (!PROBO_ASK(r, authority, uri_authority, authority, true))
-            return r.pass_on();
+        if (!PROBO_ASK(r, authority, uri_authority, authority, true)) {
+            r.pass_on();
+            r.rename([](const char *, probo_reason why) { return proxy_mistake(nullptr, 0, nullptr, why); });
+            return 0;
+        }
         r.scheme(static_cast<size_t>(&s - proxy_schemes), s.length - 3);
         return r.accept();
     }
     if (!Report::looks_further)
         return 0;
-    return r.reject(PROBO_REASON_SCHEME_NOT_SUPPORTED, scheme_stop(text));
+    r.reject(PROBO_REASON_SCHEME_NOT_SUPPORTED, scheme_stop(text));
+    r.rename([&](const char *at, probo_reason why) { return proxy_mistake(text, length, at, why); });
+    return 0;
 }
 
 // ---- No-proxy lists ---------------------------------------------------------
@@ -804,8 +815,10 @@ int check_noproxy(Report &r, const char *text)
         const size_t at = last ? size : word * 64 + lowest64(left);
         char *const stop = copy.data() + at;
         left &= left - 1;
-        if (!check_noproxy_entry(r, entry, static_cast<size_t>(stop - entry), text + (entry - copy.data())))
+        if (!check_noproxy_entry(r, entry, static_cast<size_t>(stop - entry), text + (entry - copy.data()))) {
+            r.rename([text](const char *where, probo_reason why) { return list_mistake(text, where, why); });
             return 0;
+        }
         if (last)
             return r.accept();
         entry = stop + 1;

@@ -139,6 +139,37 @@ TEST(PrefixLength, ModesAndBounds)
     }
 }
 
+// The mistakes people make with addresses, each with the reason that names
+// it and the offset the rules define.
+TEST(Mistakes, Addresses)
+{
+    expect_all(ipv4_none, "probo_ipv4", {
+        {" 192.0.2.1", 0, "leading-white-space", 0},
+        {"192.0.2.1 ", 0, "trailing-white-space", 9},
+        {"192.0.2.1\r", 0, "control-character", 9},
+        {"\"192.0.2.1\"", 0, "value-quoted", 0},
+        {"192.0.2.1:8080", 0, "address-with-port", 9},
+        {"[192.0.2.1]", 0, "address-in-brackets", 0},
+        {"192.0.2.1 8080", 0, "address-byte-not-allowed", 9},
+    });
+    expect_all(ipv6_none, "probo_ipv6", {
+        {"2001:db8:::1", 0, "ipv6-triple-colon", 10},
+        {":::1", 0, "ipv6-triple-colon", 2},
+        {"[::1]", 0, "address-in-brackets", 0},
+        {"[2001:db8::1]:443", 0, "address-in-brackets", 0},
+        {" ::1", 0, "leading-white-space", 0},
+        {"::1 ", 0, "trailing-white-space", 3},
+        {"::1\n", 0, "control-character", 3},
+        {"::ffff:192.0.2.1:80", 0, "address-with-port", 16},
+        {"fe80::1%eth0 ", 0, "trailing-white-space", 12},
+        {"1::2::3", 0, "ipv6-second-double-colon", 5},
+    });
+    expect_all(ipv4_with, "probo_ipv4_with_cidr", {
+        {"10.0.0.0/8 ", 0, "trailing-white-space", 10},
+        {"10.0.0.0/8\r", 0, "control-character", 10},
+    });
+}
+
 // ---- IPv4 -------------------------------------------------------------------
 
 TEST(IPv4, Octets)

@@ -488,6 +488,111 @@ TEST(Integer, Suffixes)
     }
 }
 
+// The mistakes people make with host names, numbers, sizes and user names
+// (in CI files, shell profiles, container and installer settings), each
+// with the reason that names it and the offset the rules define.
+TEST(Mistakes, HostNames)
+{
+    for (const text_case &c : std::vector<text_case>{
+             {" example.com", 0, "leading-white-space", 0},
+             {"example.com ", 0, "trailing-white-space", 11},
+             {"example.com \r\n", 0, "trailing-white-space", 11},
+             {"example.com\r", 0, "control-character", 11},
+             {"example.com\n", 0, "control-character", 11},
+             {"\texample.com", 0, "control-character", 0},
+             {"\"example.com\"", 0, "value-quoted", 0},
+             {"'example.com'", 0, "value-quoted", 0},
+             {"https://example.com", 0, "name-is-url", 5},
+             {"http://example.com/", 0, "name-is-url", 4},
+             {"example.com:8080", 0, "name-with-port", 11},
+             {"192.0.2.1:443", 0, "name-with-port", 9},
+             {"example.com/", 0, "name-with-path", 11},
+             {"example.com/index.html", 0, "name-with-path", 11},
+             {"admin@example.com", 0, "name-with-user", 5},
+             {"my_host.example.com", 0, "name-underscore", 2},
+             {"_sip._tcp.example.com", 0, "name-underscore", 0},
+             {"*.example.com", 0, "name-wildcard", 0},
+             {"b\xc3\xbc" "cher.example", 0, "name-not-ascii", 1},
+             {"\xe4\xbe\x8b\xe5\xad\x90.example", 0, "name-not-ascii", 0},
+             // what is no such mistake keeps the rules' own reason
+             {"example com", 0, "name-byte-not-allowed", 7},
+             {"example.com:", 0, "name-byte-not-allowed", 11},
+             {"example..com", 0, "label-empty", 8},
+             {"example.com.", 0, "name-ends-with-dot", 12},
+         })
+        probo_test::expect_row("probo_fqdn", probo_fqdn, probo_explain_fqdn, c);
+}
+
+TEST(Mistakes, PortsAndNumbers)
+{
+    for (const int_case &c : std::vector<int_case>{
+             // a number other than 0 does not start with 0: "080" is the
+             // number 0 and then no suffix, below the bound, at offset 0
+             {"080", "1", "65535", 0, "number-leading-zero", 0},
+             {"080", "0", "65535", 0, "number-leading-zero", 1},
+             {" 8080", "1", "65535", 0, "leading-white-space", 0},
+             {"8080 ", "1", "65535", 0, "trailing-white-space", 4},
+             {"8080\r", "1", "65535", 0, "control-character", 4},
+             {"\"8080\"", "1", "65535", 0, "value-quoted", 0},
+             {"+8080", "1", "65535", 0, "number-plus-sign", 0},
+             {"0x1F90", "1", "65535", 0, "number-not-decimal", 0},
+             {"0x1F90", "0", "65535", 0, "number-not-decimal", 1},
+             {"8,080", "1", "65535", 0, "number-digit-grouping", 1},
+             {"1_000", "1", "65535", 0, "number-digit-grouping", 1},
+             {"1,000", "5000", "65535", 0, "number-digit-grouping", 1},
+             {"1.5", "1", "65535", 0, "number-fraction", 1},
+             // out of range stays out of range
+             {"65536", "1", "65535", 0, "number-too-large", 4},
+             {"0", "1", "65535", 0, "number-too-small", 0},
+         })
+        expect_int(c);
+}
+
+TEST(Mistakes, Sizes)
+{
+    const std::vector<const char *> units = {"", "K", "M", "G"};
+    for (const suffix_case &c : std::vector<suffix_case>{
+             {"10 M", "0", "1024", units, 0, "suffix-after-space", 2},
+             {"10  G", "0", "1024", units, 0, "suffix-after-space", 2},
+             {"10m", "0", "1024", units, 0, "suffix-letter-case", 2},
+             {"10Mb", "0", "1024", {"", "MB"}, 0, "suffix-letter-case", 3},
+             {"10M ", "0", "1024", units, 0, "trailing-white-space", 3},
+             {"10M\r", "0", "1024", units, 0, "control-character", 3},
+             {"1.5G", "0", "1024", units, 0, "number-fraction", 1},
+             {"10MB", "0", "1024", units, 0, "suffix-not-allowed", 3},
+             {"10 MB", "0", "1024", units, 0, "suffix-after-space", 2},
+             {"10 ", "0", "1024", units, 0, "trailing-white-space", 2},
+         }) {
+        std::vector<const char *> list = c.suffixes;
+        list.push_back(nullptr);
+        const guarded value(c.value), min(c.min), max(c.max);
+        probo_explanation why{};
+        EXPECT_EQ(probo_explain_int_with_suffix(value, min, max, list.data(), &why), 0) << c.value;
+        EXPECT_EQ(probo_int_with_suffix(value, min, max, list.data()), 0) << c.value;
+        probo_test::expect_explained("probo_int_with_suffix", why, c.value, c.reason, c.offset);
+    }
+}
+
+TEST(Mistakes, UserNames)
+{
+    for (const text_case &c : std::vector<text_case>{
+             {"Alice", 0, "user-name-upper-case", 0},
+             {"aLice", 0, "user-name-upper-case", 1},
+             {"1alice", 0, "user-name-starts-with-digit", 0},
+             {"alice@example.com", 0, "user-name-with-domain", 5},
+             {"corp\\alice", 0, "user-name-with-domain", 4},
+             {" alice", 0, "leading-white-space", 0},
+             {"alice ", 0, "trailing-white-space", 5},
+             {"alice\r", 0, "control-character", 5},
+             {"'alice'", 0, "value-quoted", 0},
+             // what is no such mistake keeps the rules' own reason
+             {"john doe", 0, "user-name-byte-not-allowed", 4},
+             {"john.doe", 0, "user-name-byte-not-allowed", 4},
+             {"-alice", 0, "user-name-first-byte", 0},
+         })
+        probo_test::expect_row("probo_user_name", probo_user_name, probo_explain_user_name, c);
+}
+
 // Where a number out of range is reported: after the longest start of it
 // that some acceptable text starts with (or at its end, when all of it is
 // such a start), checked against the list of acceptable texts itself:

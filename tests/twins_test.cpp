@@ -339,6 +339,19 @@ TEST(Twins, EveryReasonHasItsOwnNameAndAMessage)
         {67, "ipv6-triple-colon"},
         {68, "address-in-brackets"},
         {69, "address-with-port"},
+        {96, "host-read-as-ipv4"},
+        {97, "second-at"},
+        {98, "authority-is-url"},
+        {99, "authority-with-path"},
+        {112, "proxy-with-path"},
+        {113, "scheme-missing"},
+        {122, "list-space"},
+        {123, "list-separator"},
+        {124, "entry-wildcard"},
+        {125, "entry-in-brackets"},
+        {126, "entry-with-port"},
+        {127, "entry-is-url"},
+        {131, "host-ipv6-unbracketed"},
     };
     EXPECT_EQ(static_cast<size_t>(reasons), stable.size());
     for (const auto &r : stable)

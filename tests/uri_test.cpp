@@ -72,7 +72,7 @@ TEST(Authority, LengthAndPort)
         // and runs to the end of the text
         {"host:80:90", 0, 0, "port-byte-not-allowed", 7},
         {"[::1]:80:90", 0, 0, "port-byte-not-allowed", 8},
-        {"h:80/", 0, 0, "port-byte-not-allowed", 4},
+        {"h:80/", 0, 0, "authority-with-path", 4},
     });
     // 511 bytes: user, ':', password, '@', host
     const std::string at_limit = "u:" + rep('p', 507) + "@h";
@@ -105,11 +105,11 @@ TEST(Authority, LengthAndPort)
 TEST(Authority, ScreenedOutBytes)
 {
     std::vector<authority_case> cases = {
-        {" h", 0, 0, "authority-byte-not-allowed", 0},
-        {"h ", 0, 0, "authority-byte-not-allowed", 1},
-        {"h:80 ", 0, 0, "authority-byte-not-allowed", 4},
-        {"h\t", 0, 0, "authority-byte-not-allowed", 1},
-        {"u:p\t@h", 0, 0, "authority-byte-not-allowed", 3},
+        {" h", 0, 0, "leading-white-space", 0},
+        {"h ", 0, 0, "trailing-white-space", 1},
+        {"h:80 ", 0, 0, "trailing-white-space", 4},
+        {"h\t", 0, 0, "control-character", 1},
+        {"u:p\t@h", 0, 0, "control-character", 3},
         {"h=", 0, 0, "authority-byte-not-allowed", 1},
         {"u:p=q@h", 0, 0, "authority-byte-not-allowed", 3},
         {"h\"", 0, 0, "authority-byte-not-allowed", 1},
@@ -118,9 +118,9 @@ TEST(Authority, ScreenedOutBytes)
         {"u:p'@h:1", 0, 0, "authority-byte-not-allowed", 3},
         {"h\\", 0, 0, "authority-byte-not-allowed", 1},
         {"u\\@h", 0, 0, "authority-byte-not-allowed", 1},
-        {"h\n", 0, 0, "authority-byte-not-allowed", 1},
-        {"h\x7f", 0, 0, "authority-byte-not-allowed", 1},
-        {"\x01h", 0, 0, "authority-byte-not-allowed", 0},
+        {"h\n", 0, 0, "control-character", 1},
+        {"h\x7f", 0, 0, "control-character", 1},
+        {"\x01h", 0, 0, "control-character", 0},
     };
     // every byte at or above 0x80, wherever it stands
     for (int b = 0x80; b <= 0xff; ++b) {
@@ -146,7 +146,7 @@ TEST(Authority, Hosts)
         {"255.255.255.255:65535", 1, 1},
         {"1.2.3", 0, 0, "ipv4-too-few-octets", 5}, {"256.1.1.1", 0, 0, "octet-too-large", 2},
         {"1.2.3.4/24", 0, 0, "prefix-not-allowed", 7}, {"123", 0, 0, "ipv4-too-few-octets", 3},
-        {"1host", 0, 0, "address-byte-not-allowed", 1}, {"01.2.3.4", 0, 0, "octet-leading-zero", 1},
+        {"1host", 0, 0, "host-read-as-ipv4", 1}, {"01.2.3.4", 0, 0, "octet-leading-zero", 1},
         // IPv6 only in brackets, and no prefix length there
         {"[::1]", 1, 0}, {"[::1]:80", 1, 1}, {"[::ffff:1.2.3.4]:80", 1, 1},
         {"[fe80::1%eth0]:80", 1, 1}, {"[2001:db8::1]", 1, 0},
@@ -157,12 +157,12 @@ TEST(Authority, Hosts)
         // after the bracket only ':' and a port
         {"[::]00", 0, 0, "host-trailing-bytes", 4}, {"[::]0", 0, 0, "host-trailing-bytes", 4},
         {"[::]:0", 1, 1}, {"[::]a0", 0, 0, "host-trailing-bytes", 4},
-        {"[::]/", 0, 0, "host-trailing-bytes", 4},
+        {"[::]/", 0, 0, "authority-with-path", 4},
         {"[::]:", 0, 0, "port-empty", 5}, {"[::];0", 0, 0, "host-trailing-bytes", 4},
         {"[::1/64]", 0, 0, "prefix-not-allowed", 4}, {"[1.2.3.4]", 0, 0, "ipv4-tail-misplaced", 2},
         {"[h]", 0, 0, "group-missing", 1}, {"[[::1]]", 0, 0, "address-in-brackets", 1},
-        {"::1", 0, 0, "host-missing", 0}, {"fe80::1", 0, 0, "port-byte-not-allowed", 5},
-        {"2001:db8::1", 0, 0, "octet-too-large", 3},
+        {"::1", 0, 0, "host-ipv6-unbracketed", 0}, {"fe80::1", 0, 0, "host-ipv6-unbracketed", 5},
+        {"2001:db8::1", 0, 0, "host-ipv6-unbracketed", 3},
         // "fe80:1" is the host fe80 with port 1
         {"fe80:1", 1, 1},
     });
@@ -207,10 +207,10 @@ TEST(Authority, UserInformation)
         {"u@", 0, 0, "host-missing", 2}, {"u@:80", 0, 0, "host-missing", 2},
         {"u:p@", 0, 0, "host-missing", 4},
         // only the first '@' separates
-        {"u@h@x", 0, 0, "name-with-user", 3}, {"u@@h", 0, 0, "host-first-byte", 2},
-        {"u@h:80@x", 0, 0, "port-byte-not-allowed", 6},
-        {"u@[::1]@x", 0, 0, "host-trailing-bytes", 7},
-        {"u:p@h@x:80", 0, 0, "name-with-user", 5},
+        {"u@h@x", 0, 0, "second-at", 3}, {"u@@h", 0, 0, "second-at", 2},
+        {"u@h:80@x", 0, 0, "second-at", 6},
+        {"u@[::1]@x", 0, 0, "second-at", 7},
+        {"u:p@h@x:80", 0, 0, "second-at", 5},
     });
 }
 
@@ -231,7 +231,8 @@ TEST(Authority, EachPartWhereverItFallsAgainstTheBlocks)
             {"u" + pad + "@h", 1, 0},
             {"u" + pad + "!@h", 0, 0, "user-byte-not-allowed", n + 1},
             {"u" + pad + ":p" + pad + "@h:1", 1, 1},
-            {"u:" + pad + "p\x7f@h", 0, 0, "authority-byte-not-allowed", n + 3},
+            {"u:" + pad + "p\x7f@h", 0, 0, "control-character", n + 3},
+            {"u:" + pad + "p=@h", 0, 0, "authority-byte-not-allowed", n + 3},
             {"u:" + pad + "%@h", 0, 0, "password-byte-not-allowed", n + 2},
             {"u:" + pad + ":@h", 0, 0, "password-empty", n + 3},
             {"u" + pad + "@[::1]:80", 1, 1},
@@ -239,8 +240,9 @@ TEST(Authority, EachPartWhereverItFallsAgainstTheBlocks)
             {name + ":80", 1, 1},
             {name, 1, 0},
             {name + ":", 0, 0, "port-empty", n + 3},
-            {name + " ", 0, 0, "authority-byte-not-allowed", n + 2},
-            {"u" + pad + "@" + name + "@", 0, 0, "name-with-user", 2 * n + 4},
+            {name + " ", 0, 0, "trailing-white-space", n + 2},
+            {name + " x", 0, 0, "authority-byte-not-allowed", n + 2},
+            {"u" + pad + "@" + name + "@", 0, 0, "second-at", 2 * n + 4},
         });
     }
     expect_authority(cases);
@@ -266,8 +268,18 @@ std::vector<authority_case> bytes_in_each_part()
     };
     // A byte in a host name that names a mistake of its own.
     const auto host_byte_reason = [](unsigned char c) {
-        return c == '*' ? "name-wildcard" : c == '/' ? "name-with-path" : c == '@' ? "name-with-user"
-                                                                               : "name-byte-not-allowed";
+        return c == '*' ? "name-wildcard" : c == '/' ? "authority-with-path" : c == '@' ? "second-at"
+                                                                                    : "name-byte-not-allowed";
+    };
+    // A screened byte: a control character, white space at an end (only
+    // the byte's own place is known here: `last` when nothing follows it),
+    // quotes that open the value.
+    const auto screened_reason = [](unsigned char c, bool first, bool last) {
+        return c < 0x20 || c == 0x7f     ? "control-character"
+               : c == ' ' && first       ? "leading-white-space"
+               : c == ' ' && last        ? "trailing-white-space"
+               : first && (c == '"' || c == '\'') ? "value-quoted"
+                                                 : "authority-byte-not-allowed";
     };
     std::vector<authority_case> cases;
     for (int b = 0x1f; b <= 0x80; ++b) {
@@ -282,11 +294,11 @@ std::vector<authority_case> bytes_in_each_part()
                 // the user
                 const std::string u = "u" + pad + s + "@" + host;
                 if (screened(c))
-                    cases.push_back({u, 0, 0, "authority-byte-not-allowed", n + 1});
+                    cases.push_back({u, 0, 0, screened_reason(c, false, false), n + 1});
                 else if (c == ':')
                     cases.push_back({u, 0, 0, "password-empty", n + 2});
                 else if (c == '@')
-                    cases.push_back({u, 0, 0, "host-first-byte", n + 2});
+                    cases.push_back({u, 0, 0, "second-at", n + 2});
                 else if (user(c))
                     cases.push_back({u, 1, 0});
                 else
@@ -294,7 +306,7 @@ std::vector<authority_case> bytes_in_each_part()
                 // the user's first byte
                 const std::string u0 = s + "u" + pad + "@" + host;
                 if (screened(c))
-                    cases.push_back({u0, 0, 0, "authority-byte-not-allowed", 0});
+                    cases.push_back({u0, 0, 0, screened_reason(c, true, false), 0});
                 else if (c == ':' || c == '@')
                     cases.push_back({u0, 0, 0, "user-empty", 0});
                 else if (user(c))
@@ -304,11 +316,11 @@ std::vector<authority_case> bytes_in_each_part()
                 // the password
                 const std::string p = "u:" + pad + s + "p@" + host;
                 if (screened(c))
-                    cases.push_back({p, 0, 0, "authority-byte-not-allowed", n + 2});
+                    cases.push_back({p, 0, 0, screened_reason(c, false, false), n + 2});
                 else if (c == '@' && n == 0)
                     cases.push_back({p, 0, 0, "password-empty", 2});
                 else if (c == '@')
-                    cases.push_back({p, 0, 0, "name-with-user", n + 4});
+                    cases.push_back({p, 0, 0, "second-at", n + 4});
                 else if (password(c))
                     cases.push_back({p, 1, 0});
                 else
@@ -317,7 +329,7 @@ std::vector<authority_case> bytes_in_each_part()
                 // byte that is no digit ends the number
                 if (!alnum(c) && strchr("-._:", c) == nullptr) {
                     const std::string h = "u" + pad + "@h" + s + host;
-                    cases.push_back({h, 0, 0, screened(c) ? "authority-byte-not-allowed" : host_byte_reason(c),
+                    cases.push_back({h, 0, 0, screened(c) ? screened_reason(c, false, false) : host_byte_reason(c),
                                      n + 3});
                 }
                 if (m <= 4) {
@@ -326,7 +338,10 @@ std::vector<authority_case> bytes_in_each_part()
                         cases.push_back({port, 1, 1});
                     else
                         cases.push_back({port, 0, 0,
-                                         screened(c) ? "authority-byte-not-allowed" : "port-byte-not-allowed",
+                                         screened(c)  ? screened_reason(c, false, m == 1)
+                                         : c == '/' ? "authority-with-path"
+                                         : c == '@' ? "second-at"
+                                                    : "port-byte-not-allowed",
                                          n + 5});
                 }
             }
@@ -548,8 +563,8 @@ TEST(AuthorityAndPath, Cut)
         {"host:/p", 0, "port-empty", 5},
         {"host/?x", 0, "path-byte-not-allowed", 5}, {"host/#", 0, "path-byte-not-allowed", 5},
         {"host?x/p", 0, "name-byte-not-allowed", 4},
-        {" host/p", 0, "authority-byte-not-allowed", 0},
-        {"host /p", 0, "authority-byte-not-allowed", 4},
+        {" host/p", 0, "leading-white-space", 0},
+        {"host /p", 0, "trailing-white-space", 4},
         {"h/" + rep('a', 600), 1},
         // the bracketed host ends the host
         {"a@[::]a0", 0, "host-trailing-bytes", 6}, {"a@[::]:0", 1},
@@ -570,6 +585,87 @@ TEST(AuthorityAndPath, Cut)
 
 // ---- Proxy URLs -------------------------------------------------------------
 
+// The mistakes people make with authorities, proxy URLs and no-proxy lists
+// (http_proxy, https_proxy and no_proxy in shell profiles, CI files and
+// container settings), each with the reason that names it and the offset
+// the rules define.
+TEST(Mistakes, Authorities)
+{
+    expect_authority({
+        {"http://example.com", 0, 0, "authority-is-url", 5},
+        {"https://example.com:443", 0, 0, "authority-is-url", 6},
+        {"example.com:80/", 0, 0, "authority-with-path", 14},
+        {"example.com/", 0, 0, "authority-with-path", 11},
+        {"[::1]/", 0, 0, "authority-with-path", 5},
+        {"user@host@example.com", 0, 0, "second-at", 9},
+        {"user:p@ss@example.com", 0, 0, "second-at", 9},
+        {"::1:8080", 0, 0, "host-ipv6-unbracketed", 0},
+        {"2001:db8::1", 0, 0, "host-ipv6-unbracketed", 3},
+        {"1e100.net:80", 0, 0, "host-read-as-ipv4", 1},
+        {"3com.example", 0, 0, "host-read-as-ipv4", 1},
+        {" example.com", 0, 0, "leading-white-space", 0},
+        {"example.com:80 ", 0, 0, "trailing-white-space", 14},
+        {"example.com:80\r", 0, 0, "control-character", 14},
+        {"my_host:80", 0, 0, "name-underscore", 2},
+        {"example.com:http", 0, 0, "port-byte-not-allowed", 12},
+    });
+}
+
+TEST(Mistakes, ProxyUrls)
+{
+    for (const text_case &c : std::vector<text_case>{
+             {"http://proxy.corp:3128/", 0, "proxy-with-path", 22},
+             {"http://proxy.corp/", 0, "proxy-with-path", 17},
+             {"http://1e100.net:3128", 0, "host-read-as-ipv4", 8},
+             {"proxy.corp:3128", 0, "scheme-missing", 0},
+             {"h:80", 0, "scheme-missing", 1},
+             {" http://proxy.corp:3128", 0, "leading-white-space", 0},
+             {"http://proxy.corp:3128 ", 0, "trailing-white-space", 22},
+             {"http://proxy.corp:3128\r", 0, "control-character", 22},
+             {"'http://proxy.corp:3128'", 0, "value-quoted", 0},
+             {"\"http://proxy.corp:3128\"", 0, "value-quoted", 0},
+             {"http://user:p@ss@proxy:3128", 0, "second-at", 16},
+             {"http://::1:3128", 0, "host-ipv6-unbracketed", 7},
+             {"http://proxy_1.corp:3128", 0, "name-underscore", 12},
+             {"http://http://proxy:3128", 0, "authority-is-url", 12},
+             // a scheme of another kind, or misspelt, stays one
+             {"ftp://proxy:21", 0, "scheme-not-supported", 0},
+             {"http:/proxy:3128", 0, "scheme-not-supported", 6},
+             {"http://proxy.corp", 0, "port-required", 17},
+         })
+        probo_test::expect_row("probo_proxy", probo_proxy, probo_explain_proxy, c);
+}
+
+TEST(Mistakes, NoProxyLists)
+{
+    for (const text_case &c : std::vector<text_case>{
+             {"localhost, 127.0.0.1", 0, "list-space", 10},
+             {"localhost ,127.0.0.1", 0, "list-space", 9},
+             {"localhost,\t127.0.0.1", 0, "list-space", 10},
+             {"localhost,127.0.0.1, ", 0, "list-space", 20},
+             {"localhost;127.0.0.1", 0, "list-separator", 9},
+             {"localhost 127.0.0.1", 0, "list-separator", 9},
+             {"*.example.com", 0, "entry-wildcard", 0},
+             {"localhost,*", 0, "entry-wildcard", 10},
+             {"10.0.0.*", 0, "entry-wildcard", 7},
+             {"[::1]", 0, "entry-in-brackets", 0},
+             {"localhost,[2001:db8::1]", 0, "entry-in-brackets", 10},
+             {"example.com:8080", 0, "entry-with-port", 11},
+             {".example.com:443", 0, "entry-with-port", 12},
+             {"127.0.0.1:8080", 0, "entry-with-port", 9},
+             {"http://example.com", 0, "entry-is-url", 4},
+             {" localhost", 0, "leading-white-space", 0},
+             {"localhost ", 0, "trailing-white-space", 9},
+             {"localhost\r", 0, "control-character", 9},
+             {"\"localhost,127.0.0.1\"", 0, "value-quoted", 0},
+             {"my_host.corp", 0, "name-underscore", 2},
+             // what is no such mistake keeps the rules' own reason
+             {"localhost,", 0, "entry-empty", 10},
+             {"a..b", 0, "label-empty", 2},
+         })
+        probo_test::expect_row("probo_noproxy", probo_noproxy, probo_explain_noproxy, c);
+}
+
 TEST(Proxy, SchemesAndPorts)
 {
     const std::vector<text_case> cases = {
@@ -584,16 +680,16 @@ TEST(Proxy, SchemesAndPorts)
         {"SOCKS5://u:p@h:1080", 1}, {"socks5://user@[fe80::1%eth0]:1080", 1},
         {"socks://h:1", 0, "scheme-not-supported", 5},
         {"socks4a://h:1", 0, "scheme-not-supported", 6},
-        {"ftp://h:21", 0, "scheme-not-supported", 0}, {"h:80", 0, "scheme-not-supported", 1},
-        {"http:/h:80", 0, "scheme-not-supported", 6}, {"http:h:80", 0, "scheme-not-supported", 5},
-        {" http://h:80", 0, "scheme-not-supported", 0},
+        {"ftp://h:21", 0, "scheme-not-supported", 0}, {"h:80", 0, "scheme-missing", 1},
+        {"http:/h:80", 0, "scheme-not-supported", 6}, {"http:h:80", 0, "scheme-missing", 5},
+        {" http://h:80", 0, "leading-white-space", 0},
         {"http ://h:80", 0, "scheme-not-supported", 4},
-        {"http://h:80/", 0, "port-byte-not-allowed", 11}, {"http:///", 0, "host-first-byte", 7},
+        {"http://h:80/", 0, "proxy-with-path", 11}, {"http:///", 0, "host-first-byte", 7},
         {"http://h:80?x", 0, "port-byte-not-allowed", 11},
         {"http://:80", 0, "host-missing", 7}, {"http://h:", 0, "port-empty", 9},
         {"http://h:65536", 0, "port-too-large", 13}, {"http://@h:80", 0, "user-empty", 7},
-        {"htt", 0, "scheme-not-supported", 3}, {"http:", 0, "scheme-not-supported", 5},
-        {"http:/", 0, "scheme-not-supported", 6}, {"\xe9", 0, "scheme-not-supported", 0},
+        {"htt", 0, "scheme-missing", 3}, {"http:", 0, "scheme-missing", 5},
+        {"http:/", 0, "scheme-not-supported", 6}, {"\xe9", 0, "scheme-missing", 0},
     };
     for (const auto &c : cases)
         probo_test::expect_row("probo_proxy", probo_proxy, probo_explain_proxy, c);
@@ -626,16 +722,16 @@ TEST(NoProxy, Entries)
         {",", 0, "entry-empty", 0}, {",a", 0, "entry-empty", 0}, {"a,", 0, "entry-empty", 2},
         {"a,,b", 0, "entry-empty", 2}, {"a,b,", 0, "entry-empty", 4},
         // only the comma separates, and nothing is trimmed
-        {"a, b", 0, "leading-white-space", 2}, {" a", 0, "leading-white-space", 0},
-        {"a ", 0, "trailing-white-space", 1}, {"a;b", 0, "name-byte-not-allowed", 1},
-        {"a b", 0, "name-byte-not-allowed", 1}, {"a\tb", 0, "control-character", 1},
+        {"a, b", 0, "list-space", 2}, {" a", 0, "leading-white-space", 0},
+        {"a ", 0, "trailing-white-space", 1}, {"a;b", 0, "list-separator", 1},
+        {"a b", 0, "list-separator", 1}, {"a\tb", 0, "list-separator", 1},
         // no wildcards, ports or brackets
-        {"*", 0, "name-wildcard", 0}, {"*.example.com", 0, "name-wildcard", 0},
-        {"example.com,*", 0, "name-wildcard", 12},
-        {"example.com:8080", 0, "name-with-port", 11},
-        {"1.2.3.4:80", 0, "name-with-port", 7},
+        {"*", 0, "entry-wildcard", 0}, {"*.example.com", 0, "entry-wildcard", 0},
+        {"example.com,*", 0, "entry-wildcard", 12},
+        {"example.com:8080", 0, "entry-with-port", 11},
+        {"1.2.3.4:80", 0, "entry-with-port", 7},
         {"example.com/24", 0, "name-with-path", 11},
-        {"[::1]", 0, "name-byte-not-allowed", 0},
+        {"[::1]", 0, "entry-in-brackets", 0},
         // one leading dot, for the host name test only
         {".", 0, "name-empty", 1}, {"..example.com", 0, "label-empty", 1}, {".1.2.3.4", 1},
         {".10.0.0.0/8", 0, "name-with-path", 9}, {".::1", 0, "name-byte-not-allowed", 1},
@@ -794,13 +890,21 @@ TEST(Locale, ScreensAndEscapesHoldWhereMarksAreLetters)
         const std::string mark(1, b);
         SCOPED_TRACE(static_cast<int>(b));
         ASSERT_EQ(probo_fqdn(("h" + mark + "h").c_str()), 1);  // a name byte there
+        // The mistakes are named by the bytes, whatever the locale says.
+        const bool control = b == '\x01' || b == '\x7f';
+        const char *const inside = control ? "control-character" : "authority-byte-not-allowed";
+        const char *const first = control ? "control-character"
+                                  : b == ' ' ? "leading-white-space"
+                                  : b == '"' || b == '\'' ? "value-quoted"
+                                             : "authority-byte-not-allowed";
+        const char *const last = b == ' ' ? "trailing-white-space" : inside;
         expect_authority({
-            {"h" + mark + "h", 0, 0, "authority-byte-not-allowed", 1},
-            {"h" + mark + "h:1", 0, 0, "authority-byte-not-allowed", 1},
-            {mark + "h", 0, 0, "authority-byte-not-allowed", 0},
-            {"u" + mark + "u@h", 0, 0, "authority-byte-not-allowed", 1},
-            {"u:p" + mark + "p@h", 0, 0, "authority-byte-not-allowed", 3},
-            {"h:1" + mark, 0, 0, "authority-byte-not-allowed", 3},
+            {"h" + mark + "h", 0, 0, inside, 1},
+            {"h" + mark + "h:1", 0, 0, inside, 1},
+            {mark + "h", 0, 0, first, 0},
+            {"u" + mark + "u@h", 0, 0, inside, 1},
+            {"u:p" + mark + "p@h", 0, 0, inside, 3},
+            {"h:1" + mark, 0, 0, last, 3},
         });
     }
     EXPECT_EQ(probo_uri_authority("u:p@h:1", true), 1);
