@@ -11,7 +11,6 @@
 #define PROBO_MISTAKES_H
 
 #include <ctype.h>
-#include <strings.h>
 
 #include "internal.h"
 
@@ -31,6 +30,26 @@ inline bool only_white_space_from(const char *p)
         if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
             return false;
     return true;
+}
+
+// Whether the value starts with the name of the setting that holds it, as
+// a line of a shell profile, an environment file or a Dockerfile writes it
+// ("http_proxy=...", "export PORT=..."), and the rules refuse it at `at`,
+// in that name or at its '='.
+constexpr bool is_name_byte(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+inline bool names_its_setting(const char *start, const char *at)
+{
+    if (start == nullptr)
+        return false;
+    const char *p = start[0] == 'e' && strncmp(start, "export ", 7) == 0 ? start + 7 : start;
+    if (!is_name_byte(byte_at(p)) || is_ascii_digit(byte_at(p)))
+        return false;
+    while (is_name_byte(byte_at(p)))
+        ++p;
+    return *p == '=' && at <= p;
 }
 
 // What a byte the rules refuse at `at` says of the whole value: a control
@@ -59,6 +78,8 @@ inline probo_reason host_name_mistake(const char *text, const char *at, probo_re
 {
     if (why != PROBO_REASON_NAME_BYTE_NOT_ALLOWED)
         return why;
+    if (names_its_setting(text, at))
+        return PROBO_REASON_VALUE_WITH_SETTING_NAME;
     const unsigned char c = byte_at(at);
     switch (c) {
     case '_':
@@ -81,21 +102,58 @@ inline probo_reason host_name_mistake(const char *text, const char *at, probo_re
     return stray_byte(text, at, why);
 }
 
+// A set of bytes that may name a mistake, one table load: where a checker
+// reaches its verdict without a branch, or on a rejection as common as it
+// is cheap, only a byte of the set asks for the mistake to be named.
+struct mistake_bytes {
+    bool of[256];
+};
+// The bytes that, first after a number's digits, may name a mistake other
+// than a suffix's letter case: one table load where no suffix is allowed.
+constexpr mistake_bytes number_mistake_bytes_of()
+{
+    mistake_bytes t{};
+    for (unsigned c = 1; c < 256; ++c)
+        t.of[c] = is_control_byte(static_cast<unsigned char>(c)) || is_quote(static_cast<unsigned char>(c)) ||
+                  (c >= '0' && c <= '9') || c == ' ' || c == ',' || c == '_' || c == '.' || c == 'x' || c == 'X';
+    return t;
+}
+constexpr mistake_bytes number_mistake_bytes = number_mistake_bytes_of();
+
+// Whether the rest after a number's digits, which starts with a letter, is
+// one of the suffixes but for the letter case of ASCII letters.
+inline bool suffix_in_other_case(const char *suffix, const char *const *suffixes)
+{
+    const auto fold = [](unsigned char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c | 0x20) : c;
+    };
+    const unsigned char first = fold(byte_at(suffix));
+    if (first < 'a' || first > 'z')
+        return false;
+    for (const char *const *entry = suffixes; *entry != nullptr; ++entry) {
+        size_t i = 0;
+        while (suffix[i] != '\0' && fold(byte_at(suffix + i)) == fold(byte_at(*entry + i)))
+            ++i;
+        if (suffix[i] == '\0' && (*entry)[i] == '\0')
+            return true;
+    }
+    return false;
+}
+
 // A number with what stands after its digits, refused at `at`: the number
 // "0" before more digits ("080"), a base prefix ("0x50"), a thousands
 // separator ("1,000"), a decimal point ("1.5"); and, where the rest is no
 // allowed suffix (`suffixes` is null where the number itself is out of
 // range), a suffix in the wrong letter case, a space before a suffix
 // ("10 M"), or a byte that stray_byte names.
-inline probo_reason number_mistake(const char *value, const char *digits, const char *suffix,
+__attribute__((noinline)) inline probo_reason number_mistake(const char *value, const char *digits, const char *suffix,
                                    const char *const *suffixes, const char *at, probo_reason why)
 {
     const unsigned char c = byte_at(suffix);
     if (suffixes != nullptr && at != suffix) {
         // Part of an allowed suffix was read: the rest is the suffix's.
-        for (const char *const *entry = suffixes; *entry != nullptr; ++entry)
-            if (strcasecmp(suffix, *entry) == 0)
-                return PROBO_REASON_SUFFIX_LETTER_CASE;
+        if (suffix_in_other_case(suffix, suffixes))
+            return PROBO_REASON_SUFFIX_LETTER_CASE;
         return stray_byte(value, at, why);
     }
     const bool then_digit = c != '\0' && is_ascii_digit(byte_at(suffix + 1));
@@ -111,9 +169,8 @@ inline probo_reason number_mistake(const char *value, const char *digits, const 
         return PROBO_REASON_NUMBER_FRACTION;
     if (suffixes == nullptr)
         return why;
-    for (const char *const *entry = suffixes; *entry != nullptr; ++entry)
-        if (strcasecmp(suffix, *entry) == 0)
-            return PROBO_REASON_SUFFIX_LETTER_CASE;
+    if (suffix_in_other_case(suffix, suffixes))
+        return PROBO_REASON_SUFFIX_LETTER_CASE;
     if (at == suffix && c == ' ') {
         const char *p = suffix;
         while (*p == ' ')
@@ -124,27 +181,61 @@ inline probo_reason number_mistake(const char *value, const char *digits, const 
     return stray_byte(value, at, why);
 }
 
+// A number missing where the digits should start, at `at`: a '+' sign, the
+// setting's name before it (PORT=), or a byte that stray_byte names.
+__attribute__((noinline)) inline probo_reason missing_number_mistake(const char *value, const char *at)
+{
+    if (*at == '+')
+        return PROBO_REASON_NUMBER_PLUS_SIGN;
+    if (names_its_setting(value, at))
+        return PROBO_REASON_VALUE_WITH_SETTING_NAME;
+    return stray_byte(value, at, PROBO_REASON_NUMBER_MISSING);
+}
+
 // A user name refused at `at`: a capital letter, a digit first, a domain
-// with the name (user@example.org, DOMAIN\user), or a byte that stray_byte
-// names.
-inline probo_reason user_name_mistake(const char *text, const char *at, probo_reason why)
+// with the name (user@example.org, DOMAIN\user), the setting's name before
+// it (USER=, where the rules stop at the '='), or a byte that stray_byte
+// names.  By byte, from tables: the few bytes whose mistake depends on more
+// than the byte are looked at again.
+constexpr uint8_t look_further = 0xff;
+struct user_name_mistake_table {
+    uint8_t first[256], later[256];
+};
+constexpr user_name_mistake_table user_name_mistakes_of()
+{
+    user_name_mistake_table t{};
+    for (unsigned c = 1; c < 256; ++c) {
+        const bool upper = c >= 'A' && c <= 'Z', control = is_control_byte(static_cast<unsigned char>(c));
+        t.first[c] = upper ? PROBO_REASON_USER_NAME_UPPER_CASE
+                     : c >= '0' && c <= '9' ? PROBO_REASON_USER_NAME_STARTS_WITH_DIGIT
+                     : control ? PROBO_REASON_CONTROL_CHARACTER
+                     : c == ' ' ? PROBO_REASON_LEADING_WHITE_SPACE
+                     : is_quote(static_cast<unsigned char>(c)) ? PROBO_REASON_VALUE_QUOTED
+                                                                : 0;
+        t.later[c] = upper ? PROBO_REASON_USER_NAME_UPPER_CASE
+                     : c == '@' || c == '\\' ? PROBO_REASON_USER_NAME_WITH_DOMAIN
+                     : control ? PROBO_REASON_CONTROL_CHARACTER
+                     : c == ' ' || c == '=' ? look_further
+                                            : 0;
+    }
+    return t;
+}
+constexpr user_name_mistake_table user_name_mistakes = user_name_mistakes_of();
+
+inline probo_reason user_name_mistake(const locale_classes &cls, const char *text, const char *at, probo_reason why)
 {
     const unsigned char c = byte_at(at);
-    if (isupper(c))
-        return PROBO_REASON_USER_NAME_UPPER_CASE;
-    if (at == text && is_ascii_digit(c))
-        return PROBO_REASON_USER_NAME_STARTS_WITH_DIGIT;
-    if (at != text && (c == '@' || c == '\\'))
-        return PROBO_REASON_USER_NAME_WITH_DOMAIN;
+    const uint8_t named = (at == text ? user_name_mistakes.first : user_name_mistakes.later)[c];
+    if (named == 0)  // a capital letter of the locale beyond ASCII, or no mistake
+        return cls.upper(c) ? PROBO_REASON_USER_NAME_UPPER_CASE : why;
+    if (named != look_further)
+        return static_cast<probo_reason>(named);
+    if (c == '=')
+        return names_its_setting(text, at) ? PROBO_REASON_VALUE_WITH_SETTING_NAME : why;
     return stray_byte(text, at, why);
 }
 
-// The bytes that may name a mistake in an address, one table load: where a
-// checker's verdict is reached without a branch, only a rejection at one of
-// these asks address_mistake.
-struct mistake_bytes {
-    bool of[256];
-};
+// The bytes that may name a mistake in an address.
 constexpr mistake_bytes address_mistake_bytes_of()
 {
     mistake_bytes t{};
@@ -239,6 +330,8 @@ inline probo_reason proxy_mistake(const char *text, size_t length, const char *a
         return PROBO_REASON_PROXY_WITH_PATH;
     if (why != PROBO_REASON_SCHEME_NOT_SUPPORTED)
         return why;
+    if (names_its_setting(text, at))
+        return PROBO_REASON_VALUE_WITH_SETTING_NAME;
     const probo_reason stray = stray_byte(text, at, why);
     if (stray != why)
         return stray;
@@ -253,6 +346,8 @@ inline probo_reason proxy_mistake(const char *text, size_t length, const char *a
 // port or a URL.
 inline probo_reason list_mistake(const char *text, const char *at, probo_reason why)
 {
+    if (names_its_setting(text, at))
+        return PROBO_REASON_VALUE_WITH_SETTING_NAME;
     const unsigned char c = byte_at(at);
     if ((c == ' ' || c == '\t') && at != text) {
         const char *p = at;

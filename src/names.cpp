@@ -364,11 +364,7 @@ __attribute__((always_inline)) inline int check_int_range(Report &r, const char 
                 return 0;
             // Explained there, unless even the sign begins no number in range.
             const char *at = negative && !negative_in_range(bounds) ? value : digits;
-            if (*digits == '0')
-                return r.reject(PROBO_REASON_NUMBER_LEADING_ZERO, at);
-            return r.reject(*digits == '+' ? PROBO_REASON_NUMBER_PLUS_SIGN
-                                           : stray_byte(value, at, PROBO_REASON_NUMBER_MISSING),
-                            at);
+            return r.reject(*digits == '0' ? PROBO_REASON_NUMBER_LEADING_ZERO : missing_number_mistake(value, at), at);
         }
         while (is_ascii_digit(byte_at(digits + n)))
             ++n;
@@ -385,8 +381,9 @@ __attribute__((always_inline)) inline int check_int_range(Report &r, const char 
                      : !bounds.max_negative && !bounds.min_negative &&
                            compare_magnitude(digits, n, bounds.min_magnitude) < 0;
         const char *at = out_of_range_at(bounds, negative, value, digits, n);
-        return r.reject(number_mistake(value, digits, suffix, nullptr, at,
-                                       too_small ? PROBO_REASON_NUMBER_TOO_SMALL : PROBO_REASON_NUMBER_TOO_LARGE),
+        const probo_reason why = too_small ? PROBO_REASON_NUMBER_TOO_SMALL : PROBO_REASON_NUMBER_TOO_LARGE;
+        // Only what follows the digits, or a first digit 0, may name a mistake.
+        return r.reject(*suffix != '\0' || *digits == '0' ? number_mistake(value, digits, suffix, nullptr, at, why) : why,
                         at);
     }
 
@@ -410,7 +407,12 @@ __attribute__((always_inline)) inline int check_int_range(Report &r, const char 
     // any other digit run the suffix starts with no digit).
     if (matched == 0 && is_ascii_digit(byte_at(suffix)))
         return r.reject(PROBO_REASON_NUMBER_LEADING_ZERO, suffix);
-    return r.reject(number_mistake(value, digits, suffix, suffixes, suffix + matched, PROBO_REASON_SUFFIX_NOT_ALLOWED),
+    // A letter may be a suffix in another case only where suffixes are allowed.
+    const unsigned char rest = byte_at(suffix);
+    const bool may_name = number_mistake_bytes.of[rest] || (suffixes != plain_number && static_cast<unsigned>((rest | 0x20) - 'a') < 26u);
+    return r.reject(may_name ? number_mistake(value, digits, suffix, suffixes, suffix + matched,
+                                              PROBO_REASON_SUFFIX_NOT_ALLOWED)
+                             : PROBO_REASON_SUFFIX_NOT_ALLOWED,
                     suffix + matched);
 }
 
@@ -441,7 +443,7 @@ int check_user_name(Report &r, const char *text)
     const unsigned char first = byte_at(text);
     if (!is_user_name_first(cls, first))
         return r.reject(first == '\0' ? PROBO_REASON_USER_NAME_EMPTY
-                                      : user_name_mistake(text, text, PROBO_REASON_USER_NAME_FIRST_BYTE),
+                                      : user_name_mistake(cls, text, text, PROBO_REASON_USER_NAME_FIRST_BYTE),
                         text);
     const char *p = text + 1;
 #if PROBO_BLOCK_ROAD
@@ -461,7 +463,7 @@ int check_user_name(Report &r, const char *text)
     if (static_cast<size_t>(p - text) > max_user_name)
         return r.reject(PROBO_REASON_USER_NAME_TOO_LONG, text + max_user_name);
     if (*p != '\0')
-        return r.reject(user_name_mistake(text, p, PROBO_REASON_USER_NAME_BYTE_NOT_ALLOWED), p);
+        return r.reject(user_name_mistake(cls, text, p, PROBO_REASON_USER_NAME_BYTE_NOT_ALLOWED), p);
     return r.accept();
 }
 

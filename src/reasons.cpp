@@ -29,6 +29,8 @@ constexpr reason_text reasons[] = {
      "end of a line read from a file"},
     {PROBO_REASON_VALUE_QUOTED, "value-quoted",
      "the value is in quotes; the quotes belong to the shell or the file, not to the value"},
+    {PROBO_REASON_VALUE_WITH_SETTING_NAME, "value-with-setting-name",
+     "the value starts with the name of its setting: write only what follows '='"},
 
     {PROBO_REASON_NAME_EMPTY, "name-empty", "the host name is empty"},
     {PROBO_REASON_NAME_TOO_LONG, "name-too-long", "the host name is longer than 255 bytes"},

@@ -320,6 +320,7 @@ TEST(Twins, EveryReasonHasItsOwnNameAndAMessage)
         {6, "trailing-white-space"},
         {7, "control-character"},
         {8, "value-quoted"},
+        {9, "value-with-setting-name"},
         {18, "name-underscore"},
         {19, "name-not-ascii"},
         {20, "name-is-url"},

@@ -624,6 +624,8 @@ TEST(Mistakes, ProxyUrls)
              {"http://proxy.corp:3128\r", 0, "control-character", 22},
              {"'http://proxy.corp:3128'", 0, "value-quoted", 0},
              {"\"http://proxy.corp:3128\"", 0, "value-quoted", 0},
+             {"http_proxy=http://proxy.corp:3128", 0, "value-with-setting-name", 4},
+             {"export HTTPS_PROXY=http://proxy.corp:3128", 0, "value-with-setting-name", 0},
              {"http://user:p@ss@proxy:3128", 0, "second-at", 16},
              {"http://::1:3128", 0, "host-ipv6-unbracketed", 7},
              {"http://proxy_1.corp:3128", 0, "name-underscore", 12},
@@ -658,6 +660,7 @@ TEST(Mistakes, NoProxyLists)
              {"localhost ", 0, "trailing-white-space", 9},
              {"localhost\r", 0, "control-character", 9},
              {"\"localhost,127.0.0.1\"", 0, "value-quoted", 0},
+             {"no_proxy=localhost,127.0.0.1", 0, "value-with-setting-name", 2},
              {"my_host.corp", 0, "name-underscore", 2},
              // what is no such mistake keeps the rules' own reason
              {"localhost,", 0, "entry-empty", 10},

@@ -189,6 +189,7 @@ if TYPE_CHECKING:
         TRAILING_WHITE_SPACE = "trailing-white-space"
         CONTROL_CHARACTER = "control-character"
         VALUE_QUOTED = "value-quoted"
+        VALUE_WITH_SETTING_NAME = "value-with-setting-name"
         NAME_EMPTY = "name-empty"
         NAME_TOO_LONG = "name-too-long"
         NAME_BYTE_NOT_ALLOWED = "name-byte-not-allowed"
