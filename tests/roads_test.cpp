@@ -563,7 +563,7 @@ TEST_P(Roads, EveryByteInEveryPlaceOfGoodTexts)
                     roads.compare(k, text, (at + b) % 64);
                 };
                 if (longest) {
-                    for (size_t i = quick() ? at % 4 : 0; mutation_bytes[i] != '\0'; i += quick() ? 4 : 1)
+                    for (size_t i = quick() ? at % 4 : 0; i < sizeof mutation_bytes - 1; i += quick() ? 4 : 1)
                         replaced(static_cast<unsigned char>(mutation_bytes[i]));
                     continue;
                 }
