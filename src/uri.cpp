@@ -245,22 +245,24 @@ private:
 
     // The first byte in [from, to) that is not of `Bytes`, read again
     // block by block from the aligned block that holds `from`; `to` is at
-    // most the length, so no block past the NUL's is read.  The bits from
-    // `to` on are cleared: past the NUL they are noise (and under valgrind
-    // undefined).
+    // most the length, so no block past the NUL's is read.  The count that
+    // finds it stops at a bit set past the block (16: none there), with no
+    // test of the whole mask: the bits past the NUL are noise (and under
+    // valgrind undefined), and the byte at `to`, the part's end, is never
+    // of `Bytes`, so the count stops before them.
     template <blocks::vec (*Bytes)(blocks::vec)>
     size_t reread(size_t from, size_t to) const
     {
         using namespace blocks;
         const size_t end = skip_ + to;
         for (size_t bit = skip_ + from; bit < end; bit = (bit | 15) + 1) {
-            const size_t block = bit / 16 * 16;
             vec v;
-            read_block(base_ + block, v);
-            const unsigned before_end = end - block >= 16 ? 0xffffu : (1u << (end - block)) - 1;
-            const unsigned out = ~bits_of(Bytes(v)) & (0xffffu << (bit % 16)) & before_end;
-            if (out != 0)
-                return block + lowest(out) - skip_;
+            read_block(base_ + bit / 16 * 16, v);
+            const unsigned out = ~bits_of(Bytes(v)) & (0xffffu << (bit % 16));
+            const unsigned at = lowest(out | 0x10000u);
+            const size_t found = bit / 16 * 16 + at;
+            if (at < 16 && found < end)
+                return found - skip_;
         }
         return to;
     }
