@@ -448,15 +448,17 @@ int check_user_name(Report &r, const char *text)
     const char *p = text + 1;
 #if PROBO_BLOCK_ROAD
     // By blocks where the locale classifies ASCII as the C locale does: the
-    // run of ASCII name bytes, then the locale's table from where it
-    // stopped, which goes on only from a byte above 0x7f that the locale
-    // calls a letter (or past the 33rd byte, a name too long either way).
+    // run of ASCII name bytes, then the locale's table from a byte above
+    // 0x7f on, if the run stopped at one.
     if (cls.ascii_as_in_c_locale(_ISlower | _ISdigit)) {
         p = text + blocks::user_name_run(text);
-    }
+        if (!is_ascii(byte_at(p)))
+            while (is_user_name_byte(cls, byte_at(p)))
+                ++p;
+    } else
 #endif
-    while (is_user_name_byte(cls, byte_at(p)))
-        ++p;
+        while (is_user_name_byte(cls, byte_at(p)))
+            ++p;
     // The plain checker's answer without a branch on where the name ended.
     if (!Report::looks_further)
         return (static_cast<size_t>(p - text) <= max_user_name) & (*p == '\0');
