@@ -114,7 +114,6 @@ public:
     bool alpha(unsigned char c) const { return has(c, _ISalpha); }
     bool digit(unsigned char c) const { return has(c, _ISdigit); }
     bool lower(unsigned char c) const { return has(c, _ISlower); }
-    bool upper(unsigned char c) const { return has(c, _ISupper); }
     bool xdigit(unsigned char c) const { return has(c, _ISxdigit); }
     bool space(unsigned char c) const { return has(c, _ISspace); }
     bool cntrl(unsigned char c) const { return has(c, _IScntrl); }

@@ -21,6 +21,9 @@ inline namespace PROBO_BUILD {
 // file brings with it, and their kin.  The NUL ends a text and is none.
 constexpr bool is_control_byte(unsigned char c) { return (c < 0x20 && c != '\0') || c == 0x7f; }
 constexpr bool is_quote(unsigned char c) { return c == '"' || c == '\''; }
+// ASCII letters and digits, in every locale: the mistakes are named alike
+// wherever the rules run.
+constexpr bool is_ascii_letter(unsigned char c) { return static_cast<unsigned>((c | 0x20) - 'a') < 26u; }
 
 // Whether only white space (spaces, tabs, line ends) stands from p to the
 // end of the text.
@@ -175,7 +178,7 @@ __attribute__((noinline)) inline probo_reason number_mistake(const char *value, 
         const char *p = suffix;
         while (*p == ' ')
             ++p;
-        if (isalpha(byte_at(p)))
+        if (is_ascii_letter(byte_at(p)))
             return PROBO_REASON_SUFFIX_AFTER_SPACE;
     }
     return stray_byte(value, at, why);
@@ -222,12 +225,12 @@ constexpr user_name_mistake_table user_name_mistakes_of()
 }
 constexpr user_name_mistake_table user_name_mistakes = user_name_mistakes_of();
 
-inline probo_reason user_name_mistake(const locale_classes &cls, const char *text, const char *at, probo_reason why)
+inline probo_reason user_name_mistake(const char *text, const char *at, probo_reason why)
 {
     const unsigned char c = byte_at(at);
     const uint8_t named = (at == text ? user_name_mistakes.first : user_name_mistakes.later)[c];
-    if (named == 0)  // a capital letter of the locale beyond ASCII, or no mistake
-        return cls.upper(c) ? PROBO_REASON_USER_NAME_UPPER_CASE : why;
+    if (named == 0)
+        return why;
     if (named != look_further)
         return static_cast<probo_reason>(named);
     if (c == '=')
@@ -272,10 +275,10 @@ inline probo_reason address_mistake(const char *start, const char *at, probo_rea
 // ':', or null.
 inline const char *scheme_colon(const char *text)
 {
-    if (!isalpha(byte_at(text)))
+    if (!is_ascii_letter(byte_at(text)))
         return nullptr;
     const char *p = text + 1;
-    while (isalnum(byte_at(p)) || *p == '+' || *p == '-' || *p == '.')
+    while (is_ascii_letter(byte_at(p)) || is_ascii_digit(byte_at(p)) || *p == '+' || *p == '-' || *p == '.')
         ++p;
     return p[0] == ':' && p[1] == '/' && p[2] == '/' ? p : nullptr;
 }
@@ -317,7 +320,7 @@ inline probo_reason authority_mistake(const char *text, const char *at, probo_re
     }
     if (is_ascii_digit(byte_at(host)) && at > host &&
         (why == PROBO_REASON_ADDRESS_BYTE_NOT_ALLOWED || why == PROBO_REASON_OCTET_MISSING) &&
-        (isalpha(c) || c == '-' || c == '_'))
+        (is_ascii_letter(c) || c == '-' || c == '_'))
         return PROBO_REASON_HOST_READ_AS_IPV4;
     return why;
 }

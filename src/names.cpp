@@ -443,7 +443,7 @@ int check_user_name(Report &r, const char *text)
     const unsigned char first = byte_at(text);
     if (!is_user_name_first(cls, first))
         return r.reject(first == '\0' ? PROBO_REASON_USER_NAME_EMPTY
-                                      : user_name_mistake(cls, text, text, PROBO_REASON_USER_NAME_FIRST_BYTE),
+                                      : user_name_mistake(text, text, PROBO_REASON_USER_NAME_FIRST_BYTE),
                         text);
     const char *p = text + 1;
 #if PROBO_BLOCK_ROAD
@@ -465,7 +465,7 @@ int check_user_name(Report &r, const char *text)
     if (static_cast<size_t>(p - text) > max_user_name)
         return r.reject(PROBO_REASON_USER_NAME_TOO_LONG, text + max_user_name);
     if (*p != '\0')
-        return r.reject(user_name_mistake(cls, text, p, PROBO_REASON_USER_NAME_BYTE_NOT_ALLOWED), p);
+        return r.reject(user_name_mistake(text, p, PROBO_REASON_USER_NAME_BYTE_NOT_ALLOWED), p);
     return r.accept();
 }
 
