@@ -48,6 +48,16 @@ inline probo_span span_of(const char *base, const char *from, const char *to)
     return {static_cast<size_t>(from - base), static_cast<size_t>(to - from)};
 }
 
+// A word into 8 bytes, the most significant first, whatever the machine's
+// byte order (one store).
+inline void put_big_endian(unsigned char *to, uint64_t word)
+{
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    memcpy(to, &word, sizeof word);
+}
+
 // Parts read from a piece that stands `by` bytes into the caller's text.
 inline void move_by(probo_address &a, size_t by)
 {
@@ -131,43 +141,50 @@ inline void address_reading::fill(probo_address *out, probo_address_family famil
     probo_address &a = *out;
     clear(a);
     a.family = family;
+    a.has_prefix = has_prefix_;
+    a.prefix_length = prefix_;
+    // A bit set past the prefix, read a word at a time.  Without a prefix,
+    // none.
+    const unsigned prefix = has_prefix_ ? prefix_ : 128;
+    const uint32_t quad = uint32_t{quad_[0]} << 24 | uint32_t{quad_[1]} << 16 | uint32_t{quad_[2]} << 8 | quad_[3];
     if (family == PROBO_ADDRESS_IPV4) {
         memcpy(a.bytes, quad_, 4);
+        a.host_bits_set = (quad & (prefix >= 32 ? 0u : ~uint32_t{0} >> prefix)) != 0;
     } else {
-        // The groups before the "::", the zeros it stands for, the groups
-        // after it, and the dotted quad's two units last.
-        // (Kept within the address whatever a rejected text left here.)
+        // The groups as two words, those from the "::" on moved right past
+        // the zeros it stands for, and the dotted quad's two units last:
+        // by masks and shifts, not by branches on where the "::" stands.
+        // What a group read past the count holds (the tail's first octet,
+        // which the quad replaces, or zero) and what a rejected text left
+        // stay within the two words.
         const int units = groups_ + (tail_ ? 2 : 0);
         const int zeros = double_at_ >= 0 && units < 8 ? 8 - units : 0;
-        int at = 0;
-        for (int g = 0; g < groups_; ++g) {
-            if (g == double_at_)
-                at += zeros;
-            a.bytes[(2 * at) & 15] = static_cast<unsigned char>(group_[g] >> 8);
-            a.bytes[(2 * at + 1) & 15] = static_cast<unsigned char>(group_[g] & 0xff);
-            ++at;
+        uint64_t high = 0, low = 0;
+        for (int g = 0; g < 4; ++g) {
+            high = high << 16 | group_[g];
+            low = low << 16 | group_[4 + g];
         }
-        if (tail_)
-            memcpy(a.bytes + 12, quad_, 4);
+        const auto all_if = [](bool condition) { return uint64_t{0} - static_cast<uint64_t>(condition); };
+        const uint64_t ones = ~uint64_t{0};
+        const unsigned kept = double_at_ >= 0 ? 16 * static_cast<unsigned>(double_at_) : 128;
+        const uint64_t keep_high = ~(ones >> (kept & 63)) | all_if(kept >= 64);
+        const uint64_t keep_low = (~(ones >> ((kept - 64) & 63)) & all_if(kept > 64)) | all_if(kept >= 128);
+        const uint64_t after_high = high & ~keep_high, after_low = low & ~keep_low;
+        const unsigned by = 16 * static_cast<unsigned>(zeros);
+        const uint64_t moved_high = (after_high >> (by & 63)) & all_if(by < 64);
+        const uint64_t moved_low = ((after_low >> (by & 63)) & all_if(by < 64)) |
+                                   ((after_high << ((64 - by) & 63)) & all_if(by > 0 && by < 64)) |
+                                   ((after_high >> ((by - 64) & 63)) & all_if(by >= 64 && by < 128));
+        high = (high & keep_high) | moved_high;
+        low = (low & keep_low) | moved_low;
+        const uint64_t tail = all_if(tail_) & 0xffffffff;
+        low = (low & ~tail) | (quad & tail);
+        put_big_endian(a.bytes, high);
+        put_big_endian(a.bytes + 8, low);
         if (zone_ != nullptr) {
             a.has_zone = true;
             a.zone = {static_cast<size_t>(zone_ - text_), static_cast<size_t>(zone_length_)};
             memcpy(a.zone_text, zone_, static_cast<size_t>(zone_length_));
-        }
-    }
-    a.has_prefix = has_prefix_;
-    a.prefix_length = prefix_;
-    // A bit set past the prefix, read a 64-bit word at a time.  Without a
-    // prefix, none.
-    const unsigned prefix = has_prefix_ ? prefix_ : 128;
-    if (family == PROBO_ADDRESS_IPV4) {
-        const uint32_t word = uint32_t{quad_[0]} << 24 | uint32_t{quad_[1]} << 16 | uint32_t{quad_[2]} << 8 | quad_[3];
-        a.host_bits_set = (word & (prefix >= 32 ? 0u : ~uint32_t{0} >> prefix)) != 0;
-    } else {
-        uint64_t high = 0, low = 0;
-        for (int i = 0; i < 8; ++i) {
-            high = high << 8 | a.bytes[i];
-            low = low << 8 | a.bytes[8 + i];
         }
         const uint64_t high_beyond = prefix >= 64 ? 0 : ~uint64_t{0} >> prefix;
         const uint64_t low_beyond = prefix >= 128 ? 0 : prefix <= 64 ? ~uint64_t{0} : ~uint64_t{0} >> (prefix - 64);
