@@ -3,7 +3,7 @@
 // into a new project, imported by name, and its declarations type-checked
 // against a program that uses every export.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -54,7 +54,12 @@ test('installed offline, it is imported by name and answers at once', () => {
     assert.ok(WebAssembly.validate(bytes));
 });
 
-test('the declarations type-check a program that uses every export', () => {
+// TypeScript is one of the development tools `npm ci` installs; without it
+// the test says so instead of failing on a missing compiler.
+const tsc = join(pkg, 'node_modules', 'typescript', 'bin', 'tsc');
+const noTypescript = !existsSync(tsc) && 'typescript is not installed: run npm ci in js/ first';
+
+test('the declarations type-check a program that uses every export', { skip: noTypescript }, () => {
     const project = join(scratch, 'project');
     writeFileSync(join(project, 'use.ts'), `
         import * as probo from 'probo';
@@ -99,7 +104,6 @@ test('the declarations type-check a program that uses every export', () => {
         probo.ipv4(5);
         console.log(wrong);
     `);
-    const tsc = join(pkg, 'node_modules', 'typescript', 'bin', 'tsc');
     execFileSync('node', [tsc, '--noEmit', '--strict', '--target', 'es2022', '--module', 'nodenext',
         '--moduleResolution', 'nodenext', 'use.ts'], { cwd: project, stdio: 'inherit' });
 });
