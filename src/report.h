@@ -138,6 +138,9 @@ public:
 
     explicit explaining_core(const char *text) : base_(text) {}
 
+    // The text the report explains, where offsets count from.
+    const char *base() const { return base_; }
+
     int reject(probo_reason reason, const char *at)
     {
         if (cap_ != nullptr && at >= cap_) {

@@ -457,6 +457,18 @@ int reject_escape(Report &r, const locale_classes &cls, const char *p)
     return r.reject(*bad == '\0' ? PROBO_REASON_ESCAPE_TRUNCATED : PROBO_REASON_ESCAPE_NOT_HEX, bad);
 }
 
+// A byte no path holds, at p.  The twins name a control character (the
+// carriage return or tab of a line read from a file) and white space left
+// at the start or end of the value for what they are.
+template <class Report>
+int reject_path_byte(Report &r, const char *p)
+{
+    probo_reason why = PROBO_REASON_PATH_BYTE_NOT_ALLOWED;
+    if constexpr (Report::looks_further)
+        why = stray_byte(r.base(), p, why);
+    return r.reject(why, p);
+}
+
 // One step of the path rule at p: past a plain byte or an escape, answering
 // path_goes_on, or the verdict at the end of the text or at a fault.
 constexpr int path_goes_on = -1;
@@ -474,7 +486,7 @@ int path_step(Report &r, const locale_classes &cls, const char *&p)
     } else if (is_plain_path_byte(cls, c)) {
         ++p;
     } else {
-        return r.reject(PROBO_REASON_PATH_BYTE_NOT_ALLOWED, p);
+        return reject_path_byte(r, p);
     }
     return path_goes_on;
 }
@@ -511,7 +523,7 @@ public:
             if (c == '\0')
                 return r.accept();
             if (c != '%')
-                return r.reject(PROBO_REASON_PATH_BYTE_NOT_ALLOWED, p);
+                return reject_path_byte(r, p);
             if (!is_escape(cls_, p))
                 return reject_escape(r, cls_, p);
             p += 3;

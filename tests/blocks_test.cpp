@@ -54,7 +54,15 @@ verdict reference_path(const std::string &s)
         } else if (c < 0x80 && (isalnum(c) || strchr(marks, c) != nullptr)) {
             ++i;
         } else {
-            return {false, i, PROBO_REASON_PATH_BYTE_NOT_ALLOWED};
+            // A control byte, and white space at either end of the value,
+            // are named for what they are.
+            const bool ends_in_white_space = strspn(t + i, " \t\r\n") == strlen(t + i);
+            const probo_reason why = c < 0x20 || c == 0x7f    ? PROBO_REASON_CONTROL_CHARACTER
+                                     : c == ' ' && i == 0      ? PROBO_REASON_LEADING_WHITE_SPACE
+                                     : c == ' ' && ends_in_white_space ? PROBO_REASON_TRAILING_WHITE_SPACE
+                                     : (c == '"' || c == '\'') && i == 0 ? PROBO_REASON_VALUE_QUOTED
+                                                                   : PROBO_REASON_PATH_BYTE_NOT_ALLOWED;
+            return {false, i, why};
         }
     }
 }

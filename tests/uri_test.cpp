@@ -434,9 +434,14 @@ TEST(Path, Alphabet)
         {"/{", 0, "path-byte-not-allowed", 1}, {"/}", 0, "path-byte-not-allowed", 1},
         {"/\\", 0, "path-byte-not-allowed", 1}, {"/`", 0, "path-byte-not-allowed", 1},
         {"/|", 0, "path-byte-not-allowed", 1},
-        // control bytes and non-ASCII
-        {"/\t", 0, "path-byte-not-allowed", 1}, {"/\x01", 0, "path-byte-not-allowed", 1},
-        {"/\x1f", 0, "path-byte-not-allowed", 1}, {"/\x7f", 0, "path-byte-not-allowed", 1},
+        // control bytes, named as such (the tab or carriage return of a line
+        // read from a file), and non-ASCII
+        {"/\t", 0, "control-character", 1}, {"/\x01", 0, "control-character", 1},
+        {"/\x1f", 0, "control-character", 1}, {"/\x7f", 0, "control-character", 1},
+        {"/a\r", 0, "control-character", 2}, {"\r", 0, "control-character", 0},
+        // white space left at either end of the value, and a space in it
+        {"/a ", 0, "trailing-white-space", 2}, {"/a \t", 0, "trailing-white-space", 2},
+        {" /a", 0, "leading-white-space", 0},
         {"/caf\xc3\xa9", 0, "path-byte-not-allowed", 4},
         {"/\x80", 0, "path-byte-not-allowed", 1}, {"/\xff", 0, "path-byte-not-allowed", 1},
     };
@@ -474,17 +479,17 @@ TEST(Path, LongPathsKeepTheRules)
         {"%41%", 0, "escape-truncated", 4},
     };
     const std::vector<text_case> faults_inside = {
-        {"<", 0, "path-byte-not-allowed", 0}, {"\x01", 0, "path-byte-not-allowed", 0},
-        {"\x1f", 0, "path-byte-not-allowed", 0}, {" ", 0, "path-byte-not-allowed", 0},
+        {"<", 0, "path-byte-not-allowed", 0}, {"\x01", 0, "control-character", 0},
+        {"\x1f", 0, "control-character", 0}, {" a", 0, "path-byte-not-allowed", 0},
         {"?", 0, "path-byte-not-allowed", 0}, {"#", 0, "path-byte-not-allowed", 0},
-        {"[", 0, "path-byte-not-allowed", 0}, {"\x7f", 0, "path-byte-not-allowed", 0},
+        {"[", 0, "path-byte-not-allowed", 0}, {"\x7f", 0, "control-character", 0},
         {"\x80", 0, "path-byte-not-allowed", 0}, {"\xe9", 0, "path-byte-not-allowed", 0},
-        {"\xff", 0, "path-byte-not-allowed", 0}, {"%aa\x01", 0, "path-byte-not-allowed", 3},
+        {"\xff", 0, "path-byte-not-allowed", 0}, {"%aa\x01", 0, "control-character", 3},
         {"%41<", 0, "path-byte-not-allowed", 3}, {"%41\xff", 0, "path-byte-not-allowed", 3},
         {"%g0", 0, "escape-not-hex", 1}, {"%0g", 0, "escape-not-hex", 2},
         {"%\xe9\xe9", 0, "escape-not-hex", 1}, {"%4\x80", 0, "escape-not-hex", 2},
         {"%%41", 0, "escape-not-hex", 1}, {"<aa", 0, "path-byte-not-allowed", 0},
-        {"\x01" "aa", 0, "path-byte-not-allowed", 0},
+        {"\x01" "aa", 0, "control-character", 0},
         // '%' and two path bytes that are no hexadecimal digits, of every
         // kind (marks of each column of the byte table, letters past 'f')
         {"%//", 0, "escape-not-hex", 1}, {"%!$", 0, "escape-not-hex", 1}, {"%-.", 0, "escape-not-hex", 1},
@@ -506,6 +511,7 @@ TEST(Path, LongPathsKeepTheRules)
             expect_path({head + f.text, 0, f.reason, before + f.offset});
             expect_path({head + f.text + "aaaaaaa", 0, f.reason, before + f.offset});
         }
+        expect_path({head + " ", 0, "trailing-white-space", before});
         for (const auto &f : fine)
             expect_path({head + f + "aaaaaaa", 1});
         expect_path({head, 1});
@@ -530,7 +536,7 @@ TEST(Path, NoLengthLimitAndNull)
     while (long_path.size() < 5001)
         long_path += "/segment";
     expect_path({long_path, 1});
-    expect_path({long_path + " ", 0, "path-byte-not-allowed", long_path.size()});
+    expect_path({long_path + " ", 0, "trailing-white-space", long_path.size()});
     // Long paths take a faster road; the rules stay the same at any place.
     for (const size_t at : {300u, 1000u, 4999u}) {
         const std::string head = long_path.substr(0, at);
@@ -543,7 +549,7 @@ TEST(Path, NoLengthLimitAndNull)
         expect_path({head + "?" + tail, 0, "path-byte-not-allowed", at});
         expect_path({head + "\xe9" + tail, 0, "path-byte-not-allowed", at});
         expect_path({head + "%\xe9\xe9" + tail, 0, "escape-not-hex", at + 1});
-        expect_path({head + "\x7f" + tail, 0, "path-byte-not-allowed", at});
+        expect_path({head + "\x7f" + tail, 0, "control-character", at});
     }
     EXPECT_TRUE(probo_uri_path_abempty(nullptr));
     EXPECT_TRUE(probo_path_abempty(nullptr));

@@ -14,7 +14,7 @@ test('a 1 MiB path is checked whole, ASCII or not', () => {
     assert.equal(probo.pathAbempty(path), true);
     assert.equal(probo.pathAbempty.why(path), null);
     assert.deepEqual(probo.pathAbempty.why(`${path} `), {
-        reason: 'path-byte-not-allowed', message: probo.pathAbempty.why(' ').message, offset: MiB,
+        reason: 'trailing-white-space', message: probo.pathAbempty.why('/a ').message, offset: MiB,
     });
     assert.equal(probo.pathAbempty(`${path}%4`), false);
     assert.equal(probo.pathAbempty.why(`${path}%4`).reason, 'escape-truncated');
