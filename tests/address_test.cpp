@@ -167,6 +167,18 @@ TEST(Mistakes, Addresses)
     expect_all(ipv4_with, "probo_ipv4_with_cidr", {
         {"10.0.0.0/8 ", 0, "trailing-white-space", 10},
         {"10.0.0.0/8\r", 0, "control-character", 10},
+        // after "/0", the one prefix length that starts with 0
+        {"10.0.0.0/0 ", 0, "trailing-white-space", 10},
+        {"10.0.0.0/0\t", 0, "control-character", 10},
+        {"10.0.0.0/0 x", 0, "prefix-byte-not-allowed", 10},
+        {"10.0.0.0/0x", 0, "prefix-byte-not-allowed", 10},
+        {"10.0.0.0/00", 0, "prefix-leading-zero", 10},
+    });
+    expect_all(ipv6_with, "probo_ipv6_with_cidr", {
+        {"::/0 ", 0, "trailing-white-space", 4},
+        {"::/0\r", 0, "control-character", 4},
+        {"::/64 ", 0, "trailing-white-space", 5},
+        {"fe80::1%eth0\r/64", 0, "control-character", 12},
     });
 }
 
