@@ -564,6 +564,11 @@ TEST(Mistakes, Sizes)
              {"10MB", "0", "1024", units, 0, "suffix-not-allowed", 3},
              {"10 MB", "0", "1024", units, 0, "suffix-after-space", 2},
              {"10 ", "0", "1024", units, 0, "trailing-white-space", 2},
+             // a digit after a leading 0 is a leading zero, unless a suffix
+             // of the list starts with it ("0" and the suffix "0k")
+             {"05", "0", "1024", {"0k"}, 0, "number-leading-zero", 1},
+             {"00", "0", "1024", {"0k"}, 0, "suffix-not-allowed", 2},
+             {"00x", "0", "1024", {"0k"}, 0, "suffix-not-allowed", 2},
          }) {
         std::vector<const char *> list = c.suffixes;
         list.push_back(nullptr);
