@@ -13,7 +13,8 @@
 // it.
 //
 // PROBO_ROADS_DEPTH=quick in the environment makes the generated sets
-// smaller, for slow runs (valgrind, an emulator, ThreadSanitizer).
+// smaller, for slow runs (valgrind); a build under a sanitizer or for an
+// emulator has them built in (PROBO_ROADS_QUICK).
 #include <dirent.h>
 #include <dlfcn.h>
 #include <stdint.h>
@@ -44,8 +45,12 @@ namespace {
 
 bool quick()
 {
+#ifdef PROBO_ROADS_QUICK
+    return true;
+#else
     const char *depth = getenv("PROBO_ROADS_DEPTH");
     return depth != nullptr && strcmp(depth, "quick") == 0;
+#endif
 }
 
 // ---- The checkers, as each build has them --------------------------------------
