@@ -350,23 +350,20 @@ def test_integers_beyond_pythons_digit_limit() -> None:
 
 
 def test_the_readme_example_connects_to_the_proxy_it_checked(monkeypatch: pytest.MonkeyPatch) -> None:
-    import importlib.util
     import pathlib
+    import runpy
     import socket
 
     path = pathlib.Path(__file__).resolve().parents[1] / "examples" / "proxy_connect.py"
-    spec = importlib.util.spec_from_file_location("proxy_connect", path)
-    assert spec is not None and spec.loader is not None
-    example = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(example)
+    connect_to_proxy = runpy.run_path(str(path), run_name="proxy_connect")["connect_to_proxy"]
     with socket.create_server(("127.0.0.1", 0)) as server:
         port = server.getsockname()[1]
         monkeypatch.setenv("https_proxy", f"http://user:hunter2@127.0.0.1:{port}")
-        with example.connect_to_proxy() as connection:
+        with connect_to_proxy() as connection:
             assert connection.getpeername() == ("127.0.0.1", port)
     for setting, words in ((f"http://user:hunter2@127.0.0.1:{10**6}", "port"), ("", "empty"),
                            ("socks5://user:hunter2@h:1080", "SOCKS")):
         monkeypatch.setenv("https_proxy", setting)
         with pytest.raises(SystemExit) as stopped:
-            example.connect_to_proxy()
+            connect_to_proxy()
         assert words in str(stopped.value) and "hunter2" not in str(stopped.value)
