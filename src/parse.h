@@ -32,14 +32,42 @@ public:
     }
 };
 
-// Clears a struct of parts by copying a cleared one: a copy of a known
-// size is a few vector moves, where a memset of these sizes may become a
-// slow string instruction.
+// Copies and clears of parts go in pieces of at most 64 bytes, each a few
+// vector moves: one copy or memset of a whole struct over 128 bytes
+// becomes a string instruction (rep movs, rep stos) or a call, whose
+// start costs more than the bytes it moves.
+template <size_t Size>
+inline void copy_pieces(unsigned char *to, const unsigned char *from)
+{
+    if constexpr (Size > 64) {
+        memcpy(to, from, 64);
+        copy_pieces<Size - 64>(to + 64, from + 64);
+    } else {
+        memcpy(to, from, Size);
+    }
+}
+
+template <size_t Size>
+inline void clear_pieces(unsigned char *to)
+{
+    if constexpr (Size > 64) {
+        memset(to, 0, 64);
+        clear_pieces<Size - 64>(to + 64);
+    } else {
+        memset(to, 0, Size);
+    }
+}
+
+template <class Parts>
+inline void copy(Parts &to, const Parts &from)
+{
+    copy_pieces<sizeof(Parts)>(reinterpret_cast<unsigned char *>(&to), reinterpret_cast<const unsigned char *>(&from));
+}
+
 template <class Parts>
 inline void clear(Parts &p)
 {
-    static constexpr Parts cleared{};
-    memcpy(&p, &cleared, sizeof p);
+    clear_pieces<sizeof(Parts)>(reinterpret_cast<unsigned char *>(&p));
 }
 
 // A span between two places of the text that starts at base.
@@ -58,27 +86,26 @@ inline void put_big_endian(unsigned char *to, uint64_t word)
     memcpy(to, &word, sizeof word);
 }
 
-// Parts read from a piece that stands `by` bytes into the caller's text.
+// Parts read from a piece that stands `by` bytes into the caller's text:
+// the spans it has move, those it has not stay {0, 0}, chosen by masks, as
+// what a piece has is the text's to decide.
+inline size_t by_if(size_t by, bool has) { return by & (size_t{0} - static_cast<size_t>(has)); }
+
 inline void move_by(probo_address &a, size_t by)
 {
     a.span.offset += by;
-    if (a.has_zone)
-        a.zone.offset += by;
+    a.zone.offset += by_if(by, a.has_zone);
 }
 
 inline void move_by(probo_authority &a, size_t by)
 {
-    if (!a.present)
-        return;
-    if (a.has_user)
-        a.user.offset += by;
-    if (a.has_password)
-        a.password.offset += by;
-    a.host.offset += by;
-    if (a.has_port)
-        a.port.offset += by;
-    if (a.host_kind == PROBO_HOST_IPV4 || a.host_kind == PROBO_HOST_IPV6)
-        move_by(a.address, by);
+    a.user.offset += by_if(by, a.has_user);
+    a.password.offset += by_if(by, a.has_password);
+    a.host.offset += by_if(by, a.present);
+    a.port.offset += by_if(by, a.has_port);
+    const bool address = a.host_kind == PROBO_HOST_IPV4 || a.host_kind == PROBO_HOST_IPV6;
+    a.address.span.offset += by_if(by, address);
+    a.address.zone.offset += by_if(by, address && a.address.has_zone);
 }
 
 // ---- Addresses ---------------------------------------------------------------
@@ -194,108 +221,153 @@ inline void address_reading::fill(probo_address *out, probo_address_family famil
 }
 
 // ---- Authorities -------------------------------------------------------------
+// The parts are kept as the hooks give them, and the caller's struct is
+// written once, whole, by fill().
 class authority_reading : public no_parts {
 public:
-    explicit authority_reading(const char *text) : text_(text) { clear(parts_); }
+    explicit authority_reading(const char *text) : text_(text) { clear(address_); }
 
     void userinfo(size_t colon, size_t at)
     {
-        parts_.has_user = true;
-        parts_.user = {0, colon};
-        if (colon < at) {
-            parts_.has_password = true;
-            parts_.password = {colon + 1, at - colon - 1};
-        }
+        has_user_ = true;
+        colon_ = colon;
+        at_ = at;
     }
     void host(int kind, const char *from, const char *to)
     {
-        parts_.host_kind = static_cast<probo_host_kind>(kind);
-        parts_.host = span_of(text_, from, to);
+        kind_ = kind;
+        host_ = span_of(text_, from, to);
     }
-    void port(const char *digits)
+    // The digits run to `end`: 1 to 5 of them, as the port's rule allows.
+    // Their number is read in five steps whatever their count, each past
+    // the count rereading the first digit and left out by a select, so no
+    // branch waits on how many there are.
+    void port(const char *digits, const char *end)
     {
-        parts_.has_port = true;
-        const size_t length = strlen(digits);
-        parts_.port = {static_cast<size_t>(digits - text_), length};
+        const size_t length = static_cast<size_t>(end - digits);
+        port_ = {static_cast<size_t>(digits - text_), length};
         unsigned number = 0;
-        for (size_t i = 0; i < length; ++i)
-            number = number * 10 + static_cast<unsigned>(ascii_digit_value(byte_at(digits + i)));
-        parts_.port_number = number;
+        for (size_t i = 0; i < 5; ++i) {
+            const bool in = i < length;
+            const unsigned digit = static_cast<unsigned>(ascii_digit_value(byte_at(digits + (in ? i : 0))));
+            number = in ? number * 10 + digit : number;
+        }
+        port_number_ = number;
     }
     void asked(const probo_address &address, const char *origin)
     {
-        parts_.address = address;
-        move_by(parts_.address, static_cast<size_t>(origin - text_));
+        copy(address_, address);
+        move_by(address_, static_cast<size_t>(origin - text_));
     }
 
     // An accepted empty authority has no parts.
-    void fill(probo_authority *out)
+    void fill(probo_authority *out) const
     {
-        if (out == nullptr)
-            return;
-        parts_.present = *text_ != '\0';
-        *out = parts_;
+        if (out != nullptr)
+            put(*out);
+    }
+
+    // The parts into `a`, every byte of it written.
+    void put(probo_authority &a) const
+    {
+        clear_pieces<offsetof(probo_authority, user)>(reinterpret_cast<unsigned char *>(&a));
+        a.present = *text_ != '\0';
+        a.has_user = has_user_;
+        a.has_password = colon_ < at_;
+        a.has_port = port_.length != 0;
+        a.user = {0, colon_};
+        const size_t password = by_if(~size_t{0}, colon_ < at_);
+        a.password = {(colon_ + 1) & password, (at_ - colon_ - 1) & password};
+        a.host = host_;
+        a.port = port_;
+        a.host_kind = static_cast<probo_host_kind>(kind_);
+        a.port_number = port_number_;
+        copy(a.address, address_);
+        clear(a.reserved);
     }
 
 private:
     const char *text_;
-    probo_authority parts_;
+    bool has_user_ = false;
+    size_t colon_ = 0, at_ = 0;  // colon_ == at_: no password
+    int kind_ = PROBO_HOST_NONE;
+    probo_span host_ = {0, 0};
+    probo_span port_ = {0, 0};
+    unsigned port_number_ = 0;
+    probo_address address_;
 };
 
 // ---- Proxy URLs and authorities with a path ----------------------------------
+// The authority's parts, as its parse function gave them, are moved to
+// where it stands when they are written to the caller's struct.
 class proxy_reading : public no_parts {
 public:
-    explicit proxy_reading(const char *text) : text_(text) { clear(parts_); }
+    explicit proxy_reading(const char *text) : text_(text) {}
 
     void scheme(size_t index, size_t letters)
     {
-        parts_.scheme = static_cast<probo_scheme>(PROBO_SCHEME_HTTP + static_cast<int>(index));
-        parts_.scheme_span = {0, letters};
+        scheme_ = static_cast<probo_scheme>(PROBO_SCHEME_HTTP + static_cast<int>(index));
+        letters_ = letters;
     }
     void asked(const probo_authority &authority, const char *origin)
     {
-        parts_.authority = authority;
-        move_by(parts_.authority, static_cast<size_t>(origin - text_));
+        copy(authority_, authority);
+        by_ = static_cast<size_t>(origin - text_);
     }
 
-    // An accepted empty setting has no parts.
-    void fill(probo_proxy_parts *out)
+    // An accepted empty setting has no parts (and asked for none).
+    void fill(probo_proxy_parts *out) const
     {
         if (out == nullptr)
             return;
-        parts_.present = *text_ != '\0';
-        *out = parts_;
+        probo_proxy_parts &p = *out;
+        if (*text_ == '\0') {
+            clear(p);
+            return;
+        }
+        clear_pieces<offsetof(probo_proxy_parts, authority)>(reinterpret_cast<unsigned char *>(&p));
+        p.present = true;
+        p.scheme = scheme_;
+        p.scheme_span = {0, letters_};
+        copy(p.authority, authority_);
+        move_by(p.authority, by_);
+        clear(p.reserved);
     }
 
 private:
     const char *text_;
-    probo_proxy_parts parts_;
+    probo_scheme scheme_ = PROBO_SCHEME_NONE;
+    size_t letters_ = 0;
+    size_t by_ = 0;
+    probo_authority authority_;
 };
 
 class authority_and_path_reading : public no_parts {
 public:
-    explicit authority_and_path_reading(const char *text) : text_(text) { clear(parts_); }
+    explicit authority_and_path_reading(const char *text) : text_(text) {}
 
     void path(const char *slash)
     {
         const char *end = slash != nullptr ? slash + strlen(slash) : text_ + strlen(text_);
-        parts_.path = span_of(text_, slash != nullptr ? slash : end, end);
+        path_ = span_of(text_, slash != nullptr ? slash : end, end);
     }
-    void asked(const probo_authority &authority, const char *origin)
-    {
-        parts_.authority = authority;
-        move_by(parts_.authority, static_cast<size_t>(origin - text_));
-    }
+    // The authority stands at the start of the text.
+    void asked(const probo_authority &authority, const char *) { copy(authority_, authority); }
 
+    // Only an accepted text is filled, and its authority was asked.
     void fill(probo_authority_and_path_parts *out) const
     {
-        if (out != nullptr)
-            *out = parts_;
+        if (out == nullptr)
+            return;
+        copy(out->authority, authority_);
+        out->path = path_;
+        clear(out->reserved);
     }
 
 private:
     const char *text_;
-    probo_authority_and_path_parts parts_;
+    probo_span path_ = {0, 0};
+    probo_authority authority_;
 };
 
 // ---- No-proxy lists ------------------------------------------------------------

@@ -69,10 +69,11 @@ struct no_parts {
 
     // Authorities, at offsets in the report's text: the user up to `colon`
     // and the password after it up to `at` (colon == at: none); the host
-    // as it is written; the port's digits from `digits` to the end.
+    // as it is written; the port's digits from `digits` to `end`, the end
+    // of the text.
     static constexpr void userinfo(size_t, size_t) {}
     static constexpr void host(int, const char *, const char *) {}
-    static constexpr void port(const char *) {}
+    static constexpr void port(const char *, const char *) {}
 
     // Proxy URLs: the scheme of the list (its index) and its letters;
     // an authority with a path: where the path starts, or null.

@@ -395,7 +395,7 @@ int judge_authority(Report &r, const locale_classes &cls, const Scan &scan, cons
         return r.reject(PROBO_REASON_PORT_EMPTY, port + 1);
     if (!PROBO_ASK(r, port + 1, int, port + 1, min_port, max_port))
         return r.pass_on(port_reason);
-    r.port(port + 1);
+    r.port(port + 1, text + length);
     return r.accept();
 }
 
