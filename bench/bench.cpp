@@ -151,20 +151,24 @@ void add(const std::string &family, const char *impl, const stream &s, F check, 
         },                                                                                         \
         false)
 
-// A checker's parse function, FAMILY/parse, on the same stream, asked for
-// the parts and the explanation.  The arguments after the stream follow the
-// text, before the parts.
-#define PARSE(family, kind, parts, s, ...)                                                       \
+// A checker's parse function on the same stream, asked for the parts:
+// FAMILY/parse with no explanation, FAMILY/parse+explain with one too.  The
+// arguments after the stream follow the text, before the parts.
+#define PARSE_AS(family, name, explained, kind, parts, s, ...)                                   \
     add(                                                                                           \
-        family, "parse", s,                                                                        \
+        family, name, s,                                                                           \
         [](const text &t) {                                                                        \
             parts p;                                                                               \
             probo_explanation why;                                                                 \
-            const int answer = probo_parse_##kind(t.data __VA_ARGS__, &p, &why);                   \
+            const int answer = probo_parse_##kind(t.data __VA_ARGS__, &p, (explained) ? &why : nullptr); \
             benchmark::DoNotOptimize(p);                                                           \
+            benchmark::DoNotOptimize(why);                                                         \
             return answer;                                                                         \
         },                                                                                         \
         false)
+#define PARSE(family, kind, parts, s, ...)                                                       \
+    PARSE_AS(family, "parse", false, kind, parts, s, __VA_ARGS__);                                \
+    PARSE_AS(family, "parse+explain", true, kind, parts, s, __VA_ARGS__)
 
 // Streams live for the whole run; the benchmarks hold references to them.
 const stream &keep(const std::vector<std::string> &values)
@@ -341,15 +345,17 @@ void register_all()
     // ---- No-proxy lists -----------------------------------------------------------
     const stream &lists = keep(noproxy_inputs());
     CHECKER("noproxy", noproxy, lists);
-    add(
-        "noproxy", "parse", lists,
-        [](const text &t) {
-            static probo_noproxy_entry entries[PROBO_NOPROXY_MAX_ENTRIES];
-            size_t count;
-            probo_explanation why;
-            return probo_parse_noproxy(t.data, entries, PROBO_NOPROXY_MAX_ENTRIES, &count, &why);
-        },
-        false);
+    for (const bool explained : {false, true})
+        add(
+            "noproxy", explained ? "parse+explain" : "parse", lists,
+            [explained](const text &t) {
+                static probo_noproxy_entry entries[PROBO_NOPROXY_MAX_ENTRIES];
+                size_t count;
+                probo_explanation why;
+                return probo_parse_noproxy(t.data, entries, PROBO_NOPROXY_MAX_ENTRIES, &count,
+                                           explained ? &why : nullptr);
+            },
+            false);
     add("noproxy", "RE2", lists, re2_peer(noproxy_re));
     add("noproxy", "std::regex", lists, std_regex_peer(noproxy_re));
 
@@ -371,14 +377,18 @@ void register_all()
                 return probo_explain_noproxy(l.c_str(), &why);
             });
         });
-        benchmark::RegisterBenchmark("noproxy_4096/parse", [](benchmark::State &st) {
-            cold_over(st, big, 4096, [](const string &l) {
-                static probo_noproxy_entry entries[PROBO_NOPROXY_MAX_ENTRIES];
-                size_t count;
-                probo_explanation why;
-                return probo_parse_noproxy(l.c_str(), entries, PROBO_NOPROXY_MAX_ENTRIES, &count, &why);
-            });
-        });
+        for (const bool explained : {false, true})
+            benchmark::RegisterBenchmark(explained ? "noproxy_4096/parse+explain" : "noproxy_4096/parse",
+                                         [explained](benchmark::State &st) {
+                                             cold_over(st, big, 4096, [explained](const string &l) {
+                                                 static probo_noproxy_entry entries[PROBO_NOPROXY_MAX_ENTRIES];
+                                                 size_t count;
+                                                 probo_explanation why;
+                                                 return probo_parse_noproxy(l.c_str(), entries,
+                                                                            PROBO_NOPROXY_MAX_ENTRIES, &count,
+                                                                            explained ? &why : nullptr);
+                                             });
+                                         });
         benchmark::RegisterBenchmark("noproxy_4096/entries", [](benchmark::State &st) {
             cold_over(st, cut, 4096, [](const split_list &l) {
                 for (const text &e : l.entries)

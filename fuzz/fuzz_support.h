@@ -119,6 +119,10 @@ bool parsed(int checker_answer, const probo_explanation &twin, size_t length, Pa
     FUZZ_ASSERT((why.reason == PROBO_REASON_NONE) == (checker_answer == 1));
     FUZZ_ASSERT(why.offset <= length);
     FUZZ_ASSERT(why.reason == twin.reason && why.offset == twin.offset);
+    // Asked for no explanation: the same answer and the same parts.
+    Parts quiet = before;
+    FUZZ_ASSERT(answer(parse(&quiet, nullptr)) == checker_answer);
+    FUZZ_ASSERT(memcmp(&quiet, &parts, sizeof parts) == 0);
     if (checker_answer == 0)
         FUZZ_ASSERT(memcmp(&parts, &before, sizeof parts) == 0);
     return checker_answer == 1;

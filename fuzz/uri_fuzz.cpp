@@ -73,6 +73,14 @@ void check_parts(const char *t, size_t n, int authority, int optional, int list)
     FUZZ_ASSERT(probo_parse_noproxy(t, entries, PROBO_NOPROXY_MAX_ENTRIES, &count, &why) == list);
     const probo_explanation twin = why_of(probo_explain_noproxy, t);
     FUZZ_ASSERT(why.reason == twin.reason && why.offset == twin.offset);
+    // Asked for no explanation: the same answer, count and first entry.
+    probo_noproxy_entry first;
+    memset(&first, 0xa5, sizeof first);
+    size_t quiet_count = ~static_cast<size_t>(0);
+    FUZZ_ASSERT(probo_parse_noproxy(t, &first, 1, &quiet_count, nullptr) == list);
+    FUZZ_ASSERT(quiet_count == (list == 1 ? count : ~static_cast<size_t>(0)));
+    if (list == 1 && count > 0)
+        FUZZ_ASSERT(memcmp(&first, &entries[0], sizeof first) == 0);
     if (list == 1) {
         FUZZ_ASSERT(count <= PROBO_NOPROXY_MAX_ENTRIES && (count == 0) == (n == 0));
         span_set spans(n);

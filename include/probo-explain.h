@@ -217,7 +217,9 @@ int probo_explain_noproxy(const char *text, struct probo_explanation *why);
  * struct of parts and a struct probo_explanation * (either may be NULL).  It
  * returns exactly what the checker returns and explains exactly as the twin
  * does.  The parts are filled only when the text is accepted (on a
- * rejection the struct is left as it was).
+ * rejection the struct is left as it was).  Without an explanation to fill
+ * (why NULL) a rejected text is given up where the checker gives it up, so
+ * pass NULL when only the parts are wanted: it costs less.
  *
  * Spans are byte positions in the caller's text.  Every struct ends in
  * reserved bytes: later versions add members only there (set to 0 by this

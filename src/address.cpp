@@ -616,7 +616,7 @@ __attribute__((always_inline)) inline int check_ipv6_blocks(Report &r, const cha
         if (fault == 0)
             read_groups(r, text, starts & upto_end, hex, compressed != 0 ? first_double : 64, tail);
     const char *rest = text + address_end;
-    if (!Report::looks_further && mode == CIDR_NONE && !tail && *rest != '%')
+    if (!Report::looks_further && !Report::records_parts && mode == CIDR_NONE && !tail && *rest != '%')
         return static_cast<int>((fault == 0) & (*rest == '\0'));
     if (fault != 0) {
         if (!Report::looks_further)
@@ -726,17 +726,15 @@ namespace {
 template <int Family, cidr_mode Mode>
 __attribute__((always_inline)) inline int parse_address(const char *text, probo_address *parts, probo_explanation *why)
 {
-    parsing<address_reading> r(text);
-    const int answer = r.finish(Family == PROBO_ADDRESS_IPV4 ? check_ipv4(r, text, Mode) : check_ipv6(r, text, Mode), why);
-    // Filled whatever the answer, into the caller's struct on acceptance
-    // and a scratch one otherwise: chosen by a mask, not by a branch the
-    // text decides.
-    probo_address scratch;
-    const uintptr_t keep = opaque(uintptr_t{0} - static_cast<uintptr_t>(answer != 0 && parts != nullptr));
-    r.fill(reinterpret_cast<probo_address *>((reinterpret_cast<uintptr_t>(parts) & keep) |
-                                             (reinterpret_cast<uintptr_t>(&scratch) & ~keep)),
-           static_cast<probo_address_family>(Family));
-    return answer;
+    return parse_with<address_reading>(why, [&](auto tag) __attribute__((always_inline)) {
+        typename decltype(tag)::report r(text);
+        const int answer =
+            r.finish(Family == PROBO_ADDRESS_IPV4 ? check_ipv4(r, text, Mode) : check_ipv6(r, text, Mode), why);
+        // Filled whatever the answer: the caller's struct, or a scratch one.
+        probo_address scratch;
+        r.fill(parts_or_scratch(answer, parts, &scratch), static_cast<probo_address_family>(Family));
+        return answer;
+    });
 }
 
 // The text of an address into out (room for the longest), answering its length.

@@ -502,34 +502,48 @@ PROBO_EXPORT int PROBO_CHECKER(user_name)(const char *text PROBO_WHY)
 #ifdef PROBO_EXPLAIN
 // ---- Parts -------------------------------------------------------------------
 
+namespace {
+
+// Filled whatever the answer: the caller's struct, or a scratch one.
+__attribute__((always_inline)) inline int parse_integer(const char *value, const char *min, const char *max,
+                                                        const char *const *suffixes, probo_integer *parts,
+                                                        probo_explanation *why)
+{
+    return parse_with<integer_reading>(why, [&](auto tag) __attribute__((always_inline)) {
+        typename decltype(tag)::report r(value);
+        const int answer = r.finish(check_int_range(r, value, min, max, suffixes), why);
+        probo_integer scratch;
+        r.fill(parts_or_scratch(answer, parts, &scratch), suffixes != plain_number);
+        return answer;
+    });
+}
+
+}  // namespace
+
 PROBO_EXPORT int probo_parse_int(const char *value, const char *min, const char *max, probo_integer *parts,
                                  probo_explanation *why)
 {
-    parsing<integer_reading> r(value);
-    const int answer = r.finish(check_int_range(r, value, min, max, plain_number), why);
-    // Into the caller's struct on acceptance, a scratch one otherwise:
-    // chosen by a mask, not by a branch the text decides.
-    probo_integer scratch;
-    const uintptr_t keep = opaque(uintptr_t{0} - static_cast<uintptr_t>(answer != 0 && parts != nullptr));
-    r.fill(reinterpret_cast<probo_integer *>((reinterpret_cast<uintptr_t>(parts) & keep) |
-                                             (reinterpret_cast<uintptr_t>(&scratch) & ~keep)),
-           false);
-    return answer;
+    return parse_integer(value, min, max, plain_number, parts, why);
 }
 
 PROBO_EXPORT int probo_parse_int_with_suffix(const char *value, const char *min, const char *max,
                                              const char *const *suffixes, probo_integer *parts,
                                              probo_explanation *why)
 {
-    parsing<integer_reading> r(value);
-    const int answer = r.finish(check_int_range(r, value, min, max, suffixes), why);
-    // Into the caller's struct on acceptance, a scratch one otherwise:
-    // chosen by a mask, not by a branch the text decides.
-    probo_integer scratch;
-    const uintptr_t keep = opaque(uintptr_t{0} - static_cast<uintptr_t>(answer != 0 && parts != nullptr));
-    r.fill(reinterpret_cast<probo_integer *>((reinterpret_cast<uintptr_t>(parts) & keep) |
-                                             (reinterpret_cast<uintptr_t>(&scratch) & ~keep)),
-           true);
-    return answer;
+    return parse_integer(value, min, max, suffixes, parts, why);
+}
+
+// The plain checkers of names and numbers, for the parsing report that
+// explains nothing.
+int probo::PROBO_BUILD::quiet_fqdn(const char *text)
+{
+    quiet r(text);
+    return check_host_name(r, text);
+}
+
+int probo::PROBO_BUILD::quiet_int(const char *value, const char *min, const char *max)
+{
+    quiet r(value);
+    return check_int_range(r, value, min, max, plain_number);
 }
 #endif

@@ -32,6 +32,64 @@ public:
     }
 };
 
+// The same readings for a caller who asks for no explanation: on the plain
+// checkers' core, which stops at the first fault as the checker does, so
+// the parts cost what they cost and no more.  An accepted text is read to
+// its end either way, and the rules call the same hooks on it.
+template <class Reading>
+class quiet_parsing : public quiet_core, public Reading {
+public:
+    static constexpr bool records_parts = true;
+
+    template <class... Args>
+    explicit quiet_parsing(const char *text, Args... args) : quiet_core(text), Reading(text, args...)
+    {
+    }
+
+    template <class Answer>
+    static constexpr Answer finish(Answer answer, probo_explanation *) { return answer; }
+};
+
+// The caller's struct when the text was accepted and the caller gave one,
+// else the scratch one: chosen by a mask, not by a branch the text decides
+// (the answer is hidden from the compiler, which would otherwise branch on
+// it where the plain core computes it without one).
+template <class Parts>
+inline Parts *parts_or_scratch(int answer, Parts *parts, Parts *scratch)
+{
+    const uintptr_t accepted = opaque(static_cast<uintptr_t>(answer != 0));
+    const uintptr_t keep = opaque((uintptr_t{0} - accepted) & (uintptr_t{0} - static_cast<uintptr_t>(parts != nullptr)));
+    return reinterpret_cast<Parts *>((reinterpret_cast<uintptr_t>(parts) & keep) |
+                                     (reinterpret_cast<uintptr_t>(scratch) & ~keep));
+}
+
+// Runs parse(tag) with the parsing report the caller asks for, named by
+// the tag's `report`: the explaining one when there is an explanation to
+// fill, else the quiet one.
+template <class Report>
+struct report_tag {
+    using report = Report;
+};
+
+// A build where size counts more than the time a rejection takes
+// (the WebAssembly module) sets PROBO_QUIET_PARSING to 0: one report for
+// every caller, with the same answers and parts.
+#ifndef PROBO_QUIET_PARSING
+#define PROBO_QUIET_PARSING 1
+#endif
+
+template <class Reading, class Parse>
+__attribute__((always_inline)) inline int parse_with(probo_explanation *why, Parse parse)
+{
+    if (!PROBO_QUIET_PARSING || why != nullptr)
+        return parse(report_tag<parsing<Reading>>{});
+    return parse(report_tag<quiet_parsing<Reading>>{});
+}
+
+// Clears a struct of parts by copying a cleared one: a copy of a known
+// size is a few vector moves, where a memset of these sizes may become a
+// slow string instruction.
+
 // Copies and clears of parts go in pieces of at most 64 bytes, each a few
 // vector moves: one copy or memset of a whole struct over 128 bytes
 // becomes a string instruction (rep movs, rep stos) or a call, whose

@@ -91,14 +91,17 @@ struct no_parts {
 };
 
 // The plain checkers' report: nothing is kept, nothing is looked at twice.
-class quiet : public no_parts {
+// Its core also serves the parsing report of a caller who asks for no
+// explanation (src/parse.h), which keeps the parts and stops where the
+// plain checker stops.
+class quiet_core {
 public:
     // Whether a checker goes on after the first rejection to find an earlier
     // one (a text over its length limit, a screened byte, a path rejected
     // before its authority was read).  The plain checkers stop at once.
     static constexpr bool looks_further = false;
 
-    explicit constexpr quiet(const char *) {}
+    explicit constexpr quiet_core(const char *) {}
 
     static constexpr int reject(probo_reason, const char *) { return 0; }
     static constexpr int accept() { return 1; }
@@ -118,6 +121,11 @@ public:
     template <class Answer>
     static constexpr Answer finish(Answer answer) { return answer; }
 
+    // A composite of the explaining library asks a simpler checker with
+    // nothing to explain (PROBO_ASK), and keeps only its answer.
+    static constexpr probo_explanation *scratch() { return nullptr; }
+    static constexpr int take(int answer, const char *) { return answer; }
+
     // The text a checker with a length limit reads: the caller's own.
     template <size_t Limit>
     class bounded {
@@ -128,6 +136,11 @@ public:
     private:
         const char *text_;
     };
+};
+
+class quiet : public quiet_core, public no_parts {
+public:
+    using quiet_core::quiet_core;
 };
 
 // The twins' report: the earliest rejection wins, so a checker that looks
@@ -348,20 +361,31 @@ namespace probo {
 inline namespace PROBO_BUILD {
 using report = explaining;
 
-// What a piece without parts to keep is asked: the twin.
+// The plain checkers of the pieces without parts, built into this library
+// too for the parsing report of a caller who asks for no explanation.
+int quiet_fqdn(const char *text);
+int quiet_int(const char *value, const char *min, const char *max);
+bool quiet_uri_path_abempty(const char *text);
+
+// What a piece without parts to keep is asked: the twin, or the plain
+// checker by a report that explains nothing.
 #define PROBO_ASK_TWIN(kind)                                                          \
     template <class Report, class... Args>                                            \
     inline int ask_##kind(Report &r, const char *, Args... args)                      \
     {                                                                                 \
-        return probo_explain_##kind(args..., r.scratch());                            \
+        if constexpr (Report::looks_further)                                          \
+            return probo_explain_##kind(args..., r.scratch());                        \
+        else                                                                          \
+            return quiet_##kind(args...);                                             \
     }
 PROBO_ASK_TWIN(fqdn)
 PROBO_ASK_TWIN(int)
 PROBO_ASK_TWIN(uri_path_abempty)
 #undef PROBO_ASK_TWIN
 
-// A piece with parts: the parsing report asks its parse function and is
-// given the parts, standing at `origin`; the twins ask the twin.
+// A piece with parts: the parsing report asks its parse function (with an
+// explanation when it explains) and is given the parts, standing at
+// `origin`; the twins ask the twin.
 #define PROBO_ASK_PARTS(kind, parts)                                                  \
     template <class Report, class... Args>                                            \
     inline int ask_##kind(Report &r, const char *origin, Args... args)                \

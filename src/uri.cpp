@@ -885,45 +885,62 @@ PROBO_EXPORT int PROBO_CHECKER(noproxy)(const char *text PROBO_WHY)
 PROBO_EXPORT int probo_parse_uri_authority(const char *text, bool require_port, probo_authority *parts,
                                            probo_explanation *why)
 {
-    const report::bounded<max_authority> bounded(text, '@');
-    parsing<authority_reading> r(bounded.data());
-    const int answer = r.finish(check_authority(r, bounded.data(), require_port), why);
-    if (answer != 0)
-        r.fill(parts);
-    return answer;
+    return parse_with<authority_reading>(why, [&](auto tag) __attribute__((always_inline)) {
+        using parsing_report = typename decltype(tag)::report;
+        const typename parsing_report::template bounded<max_authority> bounded(text, '@');
+        parsing_report r(bounded.data());
+        const int answer = r.finish(check_authority(r, bounded.data(), require_port), why);
+        if (answer != 0)
+            r.fill(parts);
+        return answer;
+    });
 }
 
 PROBO_EXPORT int probo_parse_authority_and_path(const char *text, probo_authority_and_path_parts *parts,
                                                 probo_explanation *why)
 {
-    parsing<authority_and_path_reading> r(text);
-    const int answer = r.finish(check_authority_and_path(r, text), why);
-    if (answer != 0)
-        r.fill(parts);
-    return answer;
+    return parse_with<authority_and_path_reading>(why, [&](auto tag) __attribute__((always_inline)) {
+        typename decltype(tag)::report r(text);
+        const int answer = r.finish(check_authority_and_path(r, text), why);
+        if (answer != 0)
+            r.fill(parts);
+        return answer;
+    });
 }
 
 PROBO_EXPORT int probo_parse_proxy(const char *text, probo_proxy_parts *parts, probo_explanation *why)
 {
-    parsing<proxy_reading> r(text);
-    const int answer = r.finish(check_proxy(r, text), why);
-    if (answer != 0)
-        r.fill(parts);
-    return answer;
+    return parse_with<proxy_reading>(why, [&](auto tag) __attribute__((always_inline)) {
+        typename decltype(tag)::report r(text);
+        const int answer = r.finish(check_proxy(r, text), why);
+        if (answer != 0)
+            r.fill(parts);
+        return answer;
+    });
 }
 
 PROBO_EXPORT int probo_parse_noproxy(const char *text, probo_noproxy_entry *entries, size_t capacity,
                                      size_t *count, probo_explanation *why)
 {
-    const report::bounded<max_noproxy> bounded(text);
-    parsing<noproxy_reading> r(bounded.data(), entries, capacity);
-    int answer = check_noproxy(r, bounded.data());
-    // The entries kept aside could not all be copied.
-    if (answer != 0 && !r.complete())
-        answer = r.reject(PROBO_REASON_OUT_OF_MEMORY, bounded.data());
-    answer = r.finish(answer, why);
-    if (answer != 0)
-        r.fill(entries, count);
-    return answer;
+    return parse_with<noproxy_reading>(why, [&](auto tag) __attribute__((always_inline)) {
+        using parsing_report = typename decltype(tag)::report;
+        const typename parsing_report::template bounded<max_noproxy> bounded(text);
+        parsing_report r(bounded.data(), entries, capacity);
+        int answer = check_noproxy(r, bounded.data());
+        // The entries kept aside could not all be copied.
+        if (answer != 0 && !r.complete())
+            answer = r.reject(PROBO_REASON_OUT_OF_MEMORY, bounded.data());
+        answer = r.finish(answer, why);
+        if (answer != 0)
+            r.fill(entries, count);
+        return answer;
+    });
+}
+
+// The plain checker of a path, for the parsing report that explains nothing.
+bool probo::PROBO_BUILD::quiet_uri_path_abempty(const char *text)
+{
+    quiet r(text);
+    return check_path(r, text);
 }
 #endif

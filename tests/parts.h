@@ -166,8 +166,10 @@ bool expect_parse_answers(const std::string &where, Parse parse, int answer, con
     EXPECT_EQ(parse(nullptr, nullptr), answer) << where;
     if (answer == 0) {
         EXPECT_TRUE(untouched(parts)) << where << ": parts written on a rejection";
+        EXPECT_TRUE(untouched(other)) << where << ": parts written on a rejection with nothing to explain";
         return false;
     }
+    // Asked for no explanation, the same parts.
     EXPECT_EQ(memcmp(&parts, &other, sizeof parts), 0) << where;
     return true;
 }
@@ -392,6 +394,11 @@ inline void expect_parts_agree(const char *name, const char *text, int answer, c
         EXPECT_EQ(why.offset, twin.offset) << where;
         if (answer == 0) {
             EXPECT_EQ(count, 99999u) << where;
+            probo_noproxy_entry one;
+            memset(&one, 0xa5, sizeof one);
+            EXPECT_EQ(probo_parse_noproxy(text, &one, 1, &count, nullptr), 0) << where;
+            EXPECT_EQ(count, 99999u) << where;
+            EXPECT_TRUE(untouched(one)) << where;
             return;
         }
         expect_noproxy_reads(where, text, all.data(), count);

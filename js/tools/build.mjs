@@ -71,6 +71,10 @@ const compileFlags = [
     '-fno-exceptions', '-fno-rtti',
     '-Wall', '-Wextra', '-Wpedantic', '-Wshadow', '-Wconversion',
     '-include', join(pkg, 'native', 'ctype-table.h'),
+    // One parsing report for every caller: the quiet one, for a caller who
+    // asks for no explanation, would add about 19 KiB to the module for
+    // time that the calls into it outweigh.
+    '-DPROBO_QUIET_PARSING=0',
     '-I', join(root, 'include'),
 ];
 mkdirSync(dist, { recursive: true });
