@@ -3,6 +3,8 @@
 // sentences, read by the explaining library and its bindings.  No entry
 // holds any part of a checked text, so a message may be shown or logged
 // even when the value was a password.
+#include <string.h>
+
 #include "internal.h"
 
 namespace {
@@ -218,10 +220,15 @@ constexpr reason_text reasons[] = {
      "an entry is a host name, a domain or an address, without a scheme such as http://"},
 };
 
-const reason_text *find(probo_reason reason)
+// A caller in C may pass any int as a reason: its bytes are read as one,
+// not as an enumerator, which C++ would take to be one of the list.
+static_assert(sizeof(probo_reason) == sizeof(int), "a reason is passed as an int");
+const reason_text *find(const probo_reason &reason)
 {
+    int value;
+    memcpy(&value, &reason, sizeof value);
     for (const reason_text &entry : reasons)
-        if (entry.reason == reason)
+        if (static_cast<int>(entry.reason) == value)
             return &entry;
     return nullptr;
 }
