@@ -515,27 +515,36 @@ private:
 // ---- Integers ------------------------------------------------------------------
 class integer_reading : public no_parts {
 public:
-    explicit integer_reading(const char *text) : text_(text) { clear(parts_); }
+    explicit integer_reading(const char *text) : text_(text) {}
 
     void integer(bool negative, const char *digits, size_t count, size_t suffix_index)
     {
-        parts_.negative = negative;
-        parts_.digits = {static_cast<size_t>(digits - text_), count};
-        parts_.suffix = {parts_.digits.offset + count, strlen(digits + count)};
-        parts_.suffix_index = suffix_index;
+        negative_ = negative;
+        digits_ = {static_cast<size_t>(digits - text_), count};
+        suffix_ = digits + count;
+        suffix_index_ = suffix_index;
     }
 
-    // The parts read, if the value was accepted (else zeros).
+    // The parts read, if the value was accepted (else zeros).  The suffix
+    // runs to the end of the text; without a list of suffixes, the only
+    // one is the empty one, and its length is known.
     void fill(probo_integer *out, bool with_suffixes) const
     {
-        *out = parts_;
-        if (!with_suffixes)
-            out->suffix_index = PROBO_NO_SUFFIX;
+        probo_integer &n = *out;
+        clear_pieces<offsetof(probo_integer, digits)>(reinterpret_cast<unsigned char *>(&n));
+        n.negative = negative_;
+        n.digits = digits_;
+        n.suffix = {digits_.offset + digits_.length, with_suffixes ? strlen(suffix_) : 0};
+        n.suffix_index = with_suffixes ? suffix_index_ : PROBO_NO_SUFFIX;
+        clear(n.reserved);
     }
 
 private:
     const char *text_;
-    probo_integer parts_;
+    bool negative_ = false;
+    probo_span digits_ = {0, 0};
+    const char *suffix_ = "";
+    size_t suffix_index_ = 0;
 };
 
 }  // namespace PROBO_BUILD
