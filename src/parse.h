@@ -128,6 +128,9 @@ inline void clear(Parts &p)
     clear_pieces<sizeof(Parts)>(reinterpret_cast<unsigned char *>(&p));
 }
 
+// The address of a part that is none: family PROBO_ADDRESS_NONE, all 0.
+inline constexpr probo_address no_address{};
+
 // A span between two places of the text that starts at base.
 inline probo_span span_of(const char *base, const char *from, const char *to)
 {
@@ -283,7 +286,7 @@ inline void address_reading::fill(probo_address *out, probo_address_family famil
 // written once, whole, by fill().
 class authority_reading : public no_parts {
 public:
-    explicit authority_reading(const char *text) : text_(text) { clear(address_); }
+    explicit authority_reading(const char *text) : text_(text) {}
 
     void userinfo(size_t colon, size_t at)
     {
@@ -340,7 +343,8 @@ public:
         a.port = port_;
         a.host_kind = static_cast<probo_host_kind>(kind_);
         a.port_number = port_number_;
-        copy(a.address, address_);
+        const bool address = kind_ == PROBO_HOST_IPV4 || kind_ == PROBO_HOST_IPV6;
+        copy(a.address, *(address ? &address_ : &no_address));
         clear(a.reserved);
     }
 
@@ -352,7 +356,7 @@ private:
     probo_span host_ = {0, 0};
     probo_span port_ = {0, 0};
     unsigned port_number_ = 0;
-    probo_address address_;
+    probo_address address_;  // asked for when the host is an address
 };
 
 // ---- Proxy URLs and authorities with a path ----------------------------------
@@ -429,76 +433,149 @@ private:
 };
 
 // ---- No-proxy lists ------------------------------------------------------------
-// The entries are kept aside, the first 16 in place and the rest on the
-// heap, up to the caller's capacity; every entry is counted.
+// Items kept aside in blocks that never move: the first 16 in place, then
+// blocks of 32, 64, 128 and so on from the heap, so that an item keeps its
+// place and a longer list copies nothing to grow.
+template <class Item>
+class kept_aside {
+public:
+    kept_aside() = default;
+    ~kept_aside()
+    {
+        for (unsigned b = 0; b < blocks_; ++b)
+            free(heap_[b]);
+    }
+    kept_aside(const kept_aside &) = delete;
+    kept_aside &operator=(const kept_aside &) = delete;
+
+    // Item i, the items before it asked for already; null when its block
+    // cannot be had.
+    Item *at(size_t i)
+    {
+        const size_t j = i + first;
+        const unsigned block = static_cast<unsigned>(63 - __builtin_clzll(j)) - first_bits;
+        if (block == 0)
+            return &local_[i];
+        if (block > blocks_) {
+            heap_[block - 1] = static_cast<Item *>(malloc((first << block) * sizeof(Item)));
+            if (heap_[block - 1] == nullptr)
+                return nullptr;
+            blocks_ = block;
+        }
+        return &heap_[block - 1][j - (first << block)];
+    }
+
+private:
+    static constexpr unsigned first_bits = 4;
+    static constexpr size_t first = size_t{1} << first_bits;
+    Item local_[first];
+    unsigned blocks_ = 0;  // heap_[0, blocks_) are there
+    Item *heap_[sizeof(size_t) * 8 - first_bits];
+};
+
+// An entry kept until the list is accepted: where it stands, its kind,
+// and the address its rule read (a cleared one for a name).  The text
+// read has at most 4097 bytes, so 16 bits hold its offsets.
+struct noproxy_kept {
+    const probo_address *address;
+    uint16_t offset, length;
+    uint8_t kind;
+};
+
+// The entries up to the caller's capacity are kept aside: the first 64 in
+// place, the rest in one block, for as many as a list can have; every entry
+// is counted.  The address an entry's rule gives is kept where the entry
+// points to it, so it is copied once on the way in and once to the caller.
 class noproxy_reading : public no_parts {
 public:
     noproxy_reading(const char *text, probo_noproxy_entry *entries, size_t capacity)
         : text_(text), capacity_(entries != nullptr ? capacity : 0)
     {
     }
-    ~noproxy_reading() { free(heap_); }
+    ~noproxy_reading() { free(more_); }
     noproxy_reading(const noproxy_reading &) = delete;
     noproxy_reading &operator=(const noproxy_reading &) = delete;
 
     void asked(const probo_address &address, const char *origin)
     {
-        last_ = address;
-        move_by(last_, static_cast<size_t>(origin - text_));
+        if (count_ >= capacity_)
+            return;
+        probo_address *a = addresses_.at(addresses_count_);
+        if (a == nullptr) {
+            failed_ = true;
+            return;
+        }
+        copy(*a, address);
+        move_by(*a, static_cast<size_t>(origin - text_));
+        asked_ = a;
     }
+    // The address asked just before is this entry's.
     void address_entry(const char *origin, size_t length)
     {
-        if (probo_noproxy_entry *e = next(origin, length)) {
-            e->kind = last_.family == PROBO_ADDRESS_IPV4 ? PROBO_NOPROXY_IPV4 : PROBO_NOPROXY_IPV6;
-            e->address = last_;
+        if (noproxy_kept *e = next(origin, length)) {
+            e->kind = asked_->family == PROBO_ADDRESS_IPV4 ? PROBO_NOPROXY_IPV4 : PROBO_NOPROXY_IPV6;
+            e->address = asked_;
+            ++addresses_count_;
         }
     }
     // A name that is also a dotted quad (the host-name rule takes digits)
     // never comes here: the IPv4 rule was asked first (check_noproxy_entry).
     void name_entry(const char *, const char *origin, size_t length, bool dotted)
     {
-        if (probo_noproxy_entry *e = next(origin, length))
+        if (noproxy_kept *e = next(origin, length)) {
             e->kind = dotted ? PROBO_NOPROXY_DOMAIN : PROBO_NOPROXY_NAME;
+            e->address = &no_address;
+        }
     }
 
-    // Whether the entries kept are all there (else a copy failed).
+    // Whether the entries kept are all there (else a block could not be had).
     bool complete() const { return !failed_; }
+    // Each entry written whole, its address copied from where it was kept
+    // or from the cleared one: no branch on the entry's kind.
     void fill(probo_noproxy_entry *entries, size_t *count) const
     {
         const size_t kept = count_ < capacity_ ? count_ : capacity_;
-        for (size_t i = 0; i < kept; ++i)
-            entries[i] = i < local ? local_[i] : heap_[i - local];
+        for (size_t i = 0; i < kept; ++i) {
+            const noproxy_kept &k = i < local ? local_[i] : more_[i - local];
+            probo_noproxy_entry &e = entries[i];
+            clear_pieces<offsetof(probo_noproxy_entry, address)>(reinterpret_cast<unsigned char *>(&e));
+            e.span = {k.offset, k.length};
+            e.kind = static_cast<probo_noproxy_kind>(k.kind);
+            copy(e.address, *k.address);
+            clear(e.reserved);
+        }
         if (count != nullptr)
             *count = count_;
     }
 
 private:
-    static constexpr size_t local = 16;
+    static constexpr size_t local = 64;
+    // The most entries a text read can have: the longest list has 2048,
+    // and the text read stops one byte past it (src/report.h's bounded),
+    // room for one more.  A list read further is rejected anyway.
+    static constexpr size_t most = PROBO_NOPROXY_MAX_ENTRIES + 1;
 
-    // The next entry to fill, cleared, or null past the caller's capacity.
-    probo_noproxy_entry *next(const char *origin, size_t length)
+    // The next entry to keep, or null past the caller's capacity.
+    noproxy_kept *next(const char *origin, size_t length)
     {
         const size_t i = count_++;
-        if (i >= capacity_ || failed_)
+        if (i >= capacity_ || i >= most || failed_)
             return nullptr;
-        probo_noproxy_entry *e;
+        noproxy_kept *e;
         if (i < local) {
             e = &local_[i];
         } else {
-            if (i - local == heap_size_) {
-                const size_t size = heap_size_ == 0 ? 16 : 2 * heap_size_;
-                void *grown = realloc(heap_, size * sizeof(probo_noproxy_entry));
-                if (grown == nullptr) {
+            if (more_ == nullptr) {
+                more_ = static_cast<noproxy_kept *>(malloc((most - local) * sizeof *more_));
+                if (more_ == nullptr) {
                     failed_ = true;
                     return nullptr;
                 }
-                heap_ = static_cast<probo_noproxy_entry *>(grown);
-                heap_size_ = size;
             }
-            e = &heap_[i - local];
+            e = &more_[i - local];
         }
-        clear(*e);
-        e->span = {static_cast<size_t>(origin - text_), length};
+        e->offset = static_cast<uint16_t>(origin - text_);
+        e->length = static_cast<uint16_t>(length);
         return e;
     }
 
@@ -506,10 +583,11 @@ private:
     size_t capacity_;
     size_t count_ = 0;
     bool failed_ = false;
-    probo_address last_;
-    probo_noproxy_entry local_[local];
-    probo_noproxy_entry *heap_ = nullptr;
-    size_t heap_size_ = 0;
+    size_t addresses_count_ = 0;
+    const probo_address *asked_ = &no_address;
+    noproxy_kept local_[local];
+    noproxy_kept *more_ = nullptr;
+    kept_aside<probo_address> addresses_;
 };
 
 // ---- Integers ------------------------------------------------------------------

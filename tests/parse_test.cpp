@@ -297,6 +297,30 @@ TEST(ParseParts, NoProxyListOfMostEntries)
         EXPECT_TRUE(untouched(entry));
 }
 
+// A long list of every kind of entry: the entries and addresses kept aside
+// past those a parse holds in place are each their own text's.  A text one
+// byte past the longest list, with one entry more than the most it can
+// have, is explained as the twin explains it.
+TEST(ParseParts, LongListsOfEveryKind)
+{
+    static const char *const kinds[] = {"10.0.0.5/8", "fe80::1%eth0", ".example.com", "2001:db8::/32",
+                                        "192.0.2.1",  "host-1",       "::ffff:1.2.3.4"};
+    std::string list;
+    for (size_t i = 0; list.size() + 16 < 4096; ++i)
+        list += (i == 0 ? "" : ",") + std::string(kinds[i % 7]);
+    probo_explanation twin{};
+    ASSERT_EQ(probo_explain_noproxy(list.c_str(), &twin), 1);
+    probo_test::expect_parts_agree("probo_noproxy", list.c_str(), 1, twin);
+
+    std::string longest = "a";
+    while (longest.size() < 4097)
+        longest += ",a";
+    ASSERT_EQ(longest.size(), 4097u);
+    const int answer = probo_explain_noproxy(longest.c_str(), &twin);
+    EXPECT_EQ(answer, 0);
+    probo_test::expect_parts_agree("probo_noproxy", longest.c_str(), answer, twin);
+}
+
 // A null text, bound or list is rejected as the twins reject it.
 TEST(ParseParts, NullArguments)
 {
