@@ -315,11 +315,10 @@ public:
         }
         port_number_ = number;
     }
-    void asked(const probo_address &address, const char *origin)
-    {
-        copy(address_, address);
-        move_by(address_, static_cast<size_t>(origin - text_));
-    }
+    // Where the host's address is read to (PROBO_ASK_PARTS), and the
+    // address read there.
+    probo_address &piece(probo_address *) { return address_; }
+    void asked(const probo_address &, const char *origin) { move_by(address_, static_cast<size_t>(origin - text_)); }
 
     // An accepted empty authority has no parts.
     void fill(probo_authority *out) const
@@ -371,11 +370,9 @@ public:
         scheme_ = static_cast<probo_scheme>(PROBO_SCHEME_HTTP + static_cast<int>(index));
         letters_ = letters;
     }
-    void asked(const probo_authority &authority, const char *origin)
-    {
-        copy(authority_, authority);
-        by_ = static_cast<size_t>(origin - text_);
-    }
+    // Where the authority's parts are read to, and the authority read.
+    probo_authority &piece(probo_authority *) { return authority_; }
+    void asked(const probo_authority &, const char *origin) { by_ = static_cast<size_t>(origin - text_); }
 
     // An accepted empty setting has no parts (and asked for none).
     void fill(probo_proxy_parts *out) const
@@ -413,8 +410,10 @@ public:
         const char *end = slash != nullptr ? slash + strlen(slash) : text_ + strlen(text_);
         path_ = span_of(text_, slash != nullptr ? slash : end, end);
     }
-    // The authority stands at the start of the text.
-    void asked(const probo_authority &authority, const char *) { copy(authority_, authority); }
+    // Where the authority's parts are read to; the authority stands at the
+    // start of the text.
+    probo_authority &piece(probo_authority *) { return authority_; }
+    static constexpr void asked(const probo_authority &, const char *) {}
 
     // Only an accepted text is filled, and its authority was asked.
     void fill(probo_authority_and_path_parts *out) const
@@ -484,8 +483,8 @@ struct noproxy_kept {
 
 // The entries up to the caller's capacity are kept aside: the first 64 in
 // place, the rest in one block, for as many as a list can have; every entry
-// is counted.  The address an entry's rule gives is kept where the entry
-// points to it, so it is copied once on the way in and once to the caller.
+// is counted.  The address an entry's rule reads is written straight to
+// where the entry points to it (piece()), and copied once, to the caller.
 class noproxy_reading : public no_parts {
 public:
     noproxy_reading(const char *text, probo_noproxy_entry *entries, size_t capacity)
@@ -496,23 +495,23 @@ public:
     noproxy_reading(const noproxy_reading &) = delete;
     noproxy_reading &operator=(const noproxy_reading &) = delete;
 
-    void asked(const probo_address &address, const char *origin)
+    // Where an entry's address is read to: the next place kept aside, or a
+    // spare one past the caller's capacity or when no place can be had.
+    probo_address &piece(probo_address *)
     {
-        if (count_ >= capacity_)
-            return;
-        probo_address *a = addresses_.at(addresses_count_);
-        if (a == nullptr) {
-            failed_ = true;
-            return;
-        }
-        copy(*a, address);
-        move_by(*a, static_cast<size_t>(origin - text_));
-        asked_ = a;
+        probo_address *a = count_ < capacity_ ? addresses_.at(addresses_count_) : nullptr;
+        asked_ = a != nullptr ? a : &spare_;
+        return *asked_;
     }
+    void asked(const probo_address &, const char *origin) { move_by(*asked_, static_cast<size_t>(origin - text_)); }
     // The address asked just before is this entry's.
     void address_entry(const char *origin, size_t length)
     {
         if (noproxy_kept *e = next(origin, length)) {
+            if (asked_ == &spare_) {
+                failed_ = true;  // no place could be had for it
+                return;
+            }
             e->kind = asked_->family == PROBO_ADDRESS_IPV4 ? PROBO_NOPROXY_IPV4 : PROBO_NOPROXY_IPV6;
             e->address = asked_;
             ++addresses_count_;
@@ -584,7 +583,8 @@ private:
     size_t count_ = 0;
     bool failed_ = false;
     size_t addresses_count_ = 0;
-    const probo_address *asked_ = &no_address;
+    probo_address *asked_ = &spare_;
+    probo_address spare_;
     noproxy_kept local_[local];
     noproxy_kept *more_ = nullptr;
     kept_aside<probo_address> addresses_;

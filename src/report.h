@@ -385,13 +385,15 @@ PROBO_ASK_TWIN(uri_path_abempty)
 
 // A piece with parts: the parsing report asks its parse function (with an
 // explanation when it explains) and is given the parts, standing at
-// `origin`; the twins ask the twin.
+// `origin`; the twins ask the twin.  The parse function writes the parts
+// where the reading will keep them (its piece()), so they are not copied
+// on the way in; it writes them only when the piece is accepted.
 #define PROBO_ASK_PARTS(kind, parts)                                                  \
     template <class Report, class... Args>                                            \
     inline int ask_##kind(Report &r, const char *origin, Args... args)                \
     {                                                                                 \
         if constexpr (Report::records_parts) {                                        \
-            parts piece;                                                              \
+            parts &piece = r.piece(static_cast<parts *>(nullptr));                    \
             const int answer = probo_parse_##kind(args..., &piece, r.scratch());      \
             if (answer != 0)                                                          \
                 r.asked(piece, origin);                                               \
