@@ -469,6 +469,39 @@ __attribute__((always_inline)) inline hex_masks read_hex_masks(const char *text)
     return {m.hex >> skip, m.colon >> skip};
 }
 
+// The same blocks read for the parsing report, which also keeps what it
+// needs of each (group_values below); the reading above stays as it is for
+// the checkers and the twins.
+template <class Values>
+inline uint64_t add_block(const char *block, unsigned k, hex_masks &m, Values &values)
+{
+    vec b;
+    read_block(block, b);
+    const uint64_t hex = bits_of(is_hex(b)), colon = bits_of(is(b, ':'));
+    m.hex |= hex << (16 * k);
+    m.colon |= colon << (16 * k);
+    values.add(k, b, is_hex(b));
+    return bits_of(is(b, '\0'));
+}
+
+template <class Values>
+__attribute__((always_inline)) inline hex_masks read_hex_masks(const char *text, Values &values)
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(text);
+    const char *block = reinterpret_cast<const char *>(at & ~uintptr_t{15});
+    const unsigned skip = static_cast<unsigned>(at & 15);
+    hex_masks m{0, 0};
+    values.from(skip);
+    const char *next = block + 16;
+    block = (add_block(block, 0, m, values) >> skip) == 0 ? next : block;
+    next = block + 16;
+    block = add_block(block, 1, m, values) == 0 ? next : block;
+    next = block + 16;
+    block = add_block(block, 2, m, values) == 0 ? next : block;
+    add_block(block, 3, m, values);
+    return {m.hex >> skip, m.colon >> skip};
+}
+
 inline uint64_t all_if64(bool b) { return uint64_t{0} - static_cast<uint64_t>(b); }
 // The bits but the lowest six.
 inline uint64_t drop6(uint64_t x)
@@ -481,66 +514,134 @@ inline uint64_t drop6(uint64_t x)
     return x & (x - 1);
 }
 
+// The masks of read_hex_masks, and for the parsing report the values of
+// the groups too, read from the same blocks (values_for: what a report
+// keeps of them).
+template <class Report, class Values>
+__attribute__((always_inline)) inline hex_masks read_masks(const char *text, Values &values)
+{
+    if constexpr (Report::records_parts)
+        return read_hex_masks(text, values);
+    else
+        return read_hex_masks(text);
+}
+struct no_values {};
+template <bool Keep>
+struct kept_values {
+    using type = no_values;
+};
+template <class Report>
+using values_for = typename kept_values<Report::records_parts>::type;
+
 #ifdef PROBO_EXPLAIN  // only the parsing report keeps the groups
+// The byte before each byte of v, the first of them the last of `before`;
+// the one two bytes before; v's bytes, all below 16, times 16; and the
+// lanes from `skip` on.
+#if defined(__x86_64__)
+inline vec after1(vec before, vec v) { return _mm_or_si128(_mm_slli_si128(v, 1), _mm_srli_si128(before, 15)); }
+inline vec after2(vec before, vec v) { return _mm_or_si128(_mm_slli_si128(v, 2), _mm_srli_si128(before, 14)); }
+inline vec times16(vec v) { return _mm_slli_epi16(v, 4); }
+inline vec from_place(unsigned skip)
+{
+    return _mm_cmpgt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                          _mm_set1_epi8(static_cast<char>(skip - 1)));
+}
+// The bytes of low and high in pairs, low's first: as 16-bit numbers in
+// the machine's order, low + 256 * high.
+inline void store_pairs(uint16_t *to, vec low, vec high)
+{
+    _mm_store_si128(reinterpret_cast<__m128i *>(to), _mm_unpacklo_epi8(low, high));
+    _mm_store_si128(reinterpret_cast<__m128i *>(to + 8), _mm_unpackhi_epi8(low, high));
+}
+#else
+inline vec after1(vec before, vec v) { return vextq_u8(before, v, 15); }
+inline vec after2(vec before, vec v) { return vextq_u8(before, v, 14); }
+inline vec times16(vec v) { return vshlq_n_u8(v, 4); }
+inline vec from_place(unsigned skip)
+{
+    static const uint8_t places[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    return vcgeq_u8(vld1q_u8(places), vdupq_n_u8(static_cast<uint8_t>(skip)));
+}
+inline void store_pairs(uint16_t *to, vec low, vec high)
+{
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    vst1q_u8(reinterpret_cast<uint8_t *>(to), vzip1q_u8(low, high));
+    vst1q_u8(reinterpret_cast<uint8_t *>(to + 8), vzip2q_u8(low, high));
+#else
+    vst1q_u8(reinterpret_cast<uint8_t *>(to), vzip1q_u8(high, low));
+    vst1q_u8(reinterpret_cast<uint8_t *>(to + 8), vzip2q_u8(high, low));
+#endif
+}
+#endif
+
+// The groups' values as read_hex_masks reads the blocks: at every byte of
+// the four blocks, the value of the hexadecimal digits that end there, the
+// last four of them at most, and 0 where no digit stands.  A byte's digit
+// value comes from its low four bits, plus 9 for a letter (bit 6 set); the
+// digits that end at a byte are paired with the one before it, and the
+// pair two bytes before is the high byte when the three bytes up to it
+// are all digits.  The bytes before the text are no digits.
+struct group_values {
+    alignas(16) uint16_t at[64];
+    unsigned skip;
+    vec last_value, last_pair, last_hex;  // of the block before
+
+    void from(unsigned first) { skip = first; }
+    void add(unsigned k, vec b, vec hex)
+    {
+        if (k == 0) {
+            hex = both(hex, from_place(skip));
+            last_value = last_pair = last_hex = splat(0);
+        }
+        const vec value = both(plus(b, both(above(b, '9'), splat(9))), both(hex, splat(15)));
+        const vec pair = both(either(value, times16(after1(last_value, value))), hex);
+        const vec two = both(after1(last_hex, hex), hex);
+        store_pairs(at + 16 * k, pair, both(after2(last_pair, pair), two));
+        last_value = value;
+        last_pair = pair;
+        last_hex = hex;
+    }
+};
+
+template <>
+struct kept_values<true> {
+    using type = group_values;
+};
+
 // The bits of x that are set, counted without the C runtime's helper.
-inline int bits_set(uint64_t x)
+inline unsigned bits_set(uint64_t x)
 {
     x -= (x >> 1) & 0x5555555555555555u;
     x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
     x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
-    return static_cast<int>((x * 0x0101010101010101u) >> 56);
+    return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
 }
 
-// The value of every byte of the four aligned blocks read_hex_masks reads,
-// as a hexadecimal digit (noise for other bytes), text[i] at out[skip + i],
-// read as read_hex_masks reads them (the 32 bytes after them cleared);
-// answers skip.
-inline unsigned read_digit_values(const char *text, uint8_t (&out)[96])
-{
-    const uintptr_t at = reinterpret_cast<uintptr_t>(text);
-    const char *block = reinterpret_cast<const char *>(at & ~uintptr_t{15});
-    const unsigned skip = static_cast<unsigned>(at & 15);
-    for (unsigned k = 0; k < 4; ++k) {
-        vec b;
-        read_block(block, b);
-        // Letters have bit 6 set and stand 9 below their value in the low
-        // four bits; digits have it clear.
-        const vec letter = is(both(b, splat(0x40)), 0x40);
-        alignas(16) uint8_t values[16];
-        store(values, plus(both(b, splat(15)), both(letter, splat(9))));
-        memcpy(out + 16 * k, values, 16);
-        const bool more = bits_of(is(b, '\0')) >> (k == 0 ? skip : 0) == 0;
-        block = more ? block + 16 : block;
-    }
-    memset(out + 64, 0, 32);
-    return skip;
-}
-
-// The groups of a good IPv6 address, for a report that keeps them: each
-// from its first digit (a bit of `starts`) to the end of its run of
-// digits, the "::" after the groups that start before `double_colon` (64:
-// none), the last start that of a dotted-quad tail when there is one.
+// The groups of a good IPv6 address, for a report that keeps them, from
+// the values read with its masks: `hex` its digits before `stop`, the
+// first "::" at `double_colon` (63: none), the last run of digits the
+// first octet of a dotted-quad tail when `tail`.  Each group's value stands
+// at the last digit of its run; the eight are taken in order, each once
+// there are no more from stop, where no digit stands and the value is 0,
+// so that no branch waits on the count.
 template <class Report>
-inline void read_groups(Report &r, const char *text, uint64_t starts, uint64_t hex, unsigned double_colon, bool tail)
+inline void read_groups(Report &r, const group_values &values, uint64_t hex, unsigned stop, unsigned double_colon,
+                        bool tail)
 {
-    alignas(16) uint8_t digit[96];
-    const unsigned skip = read_digit_values(text, digit);
-    uint16_t values[ipv6_units];
-    const int count = bits_set(starts) - (tail ? 1 : 0);
-    // All eight, the ones the address does not have from a place past the
-    // window (63), so that no branch waits on the count.
-    uint64_t left = starts;
-    for (int g = 0; g < ipv6_units; ++g) {
-        const unsigned start = lowest64(left | uint64_t{1} << 63);
-        const unsigned length = lowest64(~hex >> start) & 7;  // 1 to 4, or 0 past the window
-        // Four digits from the group's first, the ones past its end shifted out.
-        const uint8_t *d = digit + skip + start;
-        const unsigned four = unsigned{d[0]} << 12 | unsigned{d[1]} << 8 | unsigned{d[2]} << 4 | (d[3] & 15u);
-        values[g] = static_cast<uint16_t>((four & 0xffffu) >> ((4 * (4 - length)) & 31));
-        left &= left - 1;
+    const uint16_t *value = values.at + values.skip;
+    uint64_t last = hex & ~(hex >> 1) & ~(uint64_t{tail} << ((stop - 1) & 63));
+    const unsigned count = bits_set(last), before = bits_set(last & ((uint64_t{2} << double_colon) - 1));
+    const uint64_t none = uint64_t{1} << stop;
+    uint64_t high = 0, low = 0;
+    for (unsigned g = 0; g < 4; ++g) {
+        high |= uint64_t{value[lowest64(last | none)]} << (48 - 16 * g);
+        last &= last - 1;
     }
-    const int before = double_colon < 64 ? bits_set(starts & ((uint64_t{1} << double_colon) - 1)) : -1;
-    r.groups(values, count, before);
+    for (unsigned g = 0; g < 4; ++g) {
+        low |= uint64_t{value[lowest64(last | none)]} << (48 - 16 * g);
+        last &= last - 1;
+    }
+    r.groups(high, low, count, before);
 }
 #endif
 
@@ -556,7 +657,8 @@ inline void read_groups(Report &r, const char *text, uint64_t starts, uint64_t h
 template <class Report>
 __attribute__((always_inline)) inline int check_ipv6_blocks(Report &r, const char *text, cidr_mode mode)
 {
-    const hex_masks m = read_hex_masks(text);
+    values_for<Report> values;
+    const hex_masks m = read_masks<Report>(text, values);
     constexpr uint64_t none = uint64_t{1} << 63;  // stands for a place the text does not have
     // The address's digits and colons end at stop, at the NUL at the
     // latest.  The bits from stop on are cleared: past the NUL they are
@@ -612,9 +714,10 @@ __attribute__((always_inline)) inline int check_ipv6_blocks(Report &r, const cha
     const uint64_t fault = (group_missing | too_long | second_double | too_many | at_stop) & upto_end;
 
     const bool tail = (group_at_stop & dotted) != 0;
+#ifdef PROBO_EXPLAIN
     if constexpr (Report::records_parts)
-        if (fault == 0)
-            read_groups(r, text, starts & upto_end, hex, compressed != 0 ? first_double : 64, tail);
+        read_groups(r, values, hex, stop, first_double, tail);
+#endif
     const char *rest = text + address_end;
     if (!Report::looks_further && !Report::records_parts && mode == CIDR_NONE && !tail && *rest != '%')
         return static_cast<int>((fault == 0) & (*rest == '\0'));

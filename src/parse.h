@@ -170,12 +170,17 @@ inline void move_by(probo_authority &a, size_t by)
 }
 
 // ---- Addresses ---------------------------------------------------------------
+// An IPv6 address's groups are kept in order as a number of 128 bits, two
+// words, the first group in the high bits, with their count and the count
+// of those before the "::"; fill() moves those after it down past the zeros
+// it stands for.
 class address_reading : public no_parts {
 public:
     explicit address_reading(const char *text) : text_(text), end_(text) {}
 
     void octet(int index, unsigned value) { quad_[index & 3] = static_cast<unsigned char>(value); }
     void ipv4_tail() { tail_ = true; }
+    // The byte road: one group at a time, and the "::" after those read.
     void group(const char *digits, int count)
     {
         unsigned value = 0;
@@ -184,15 +189,18 @@ public:
             value = value * 16 + (is_ascii_digit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10);
         }
         if (groups_ < 8)
-            group_[groups_++] = static_cast<uint16_t>(value);
+            group_[groups_ / 4] |= uint64_t{value} << (16 * (3 - groups_ % 4));
+        ++groups_;
     }
-    void double_colon() { double_at_ = groups_; }
-    // All the groups at once, and the groups before the "::" (-1: none).
-    void groups(const uint16_t *values, int count, int double_at)
+    void double_colon() { before_ = groups_; }
+    // The block road: all the groups at once, their count and the count of
+    // those before the "::" (all of them when there is none).
+    void groups(uint64_t high, uint64_t low, unsigned count, unsigned before)
     {
-        groups_ = count < 8 ? count : 8;
-        memcpy(group_, values, sizeof group_);
-        double_at_ = double_at;
+        group_[0] = high;
+        group_[1] = low;
+        groups_ = count;
+        before_ = before;
     }
     void prefix(unsigned length)
     {
@@ -214,9 +222,9 @@ private:
     const char *text_;
     unsigned char quad_[4] = {0, 0, 0, 0};
     bool tail_ = false;
-    uint16_t group_[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    int groups_ = 0;
-    int double_at_ = -1;  // the groups before the "::", or -1 for none
+    uint64_t group_[2] = {0, 0};  // the high word first
+    unsigned groups_ = 0;
+    unsigned before_ = 8;  // the groups before the "::" (8, or all: none)
     bool has_prefix_ = false;
     unsigned prefix_ = 0;
     const char *zone_ = nullptr;
@@ -239,34 +247,31 @@ inline void address_reading::fill(probo_address *out, probo_address_family famil
         memcpy(a.bytes, quad_, 4);
         a.host_bits_set = (quad & (prefix >= 32 ? 0u : ~uint32_t{0} >> prefix)) != 0;
     } else {
-        // The groups as two words, those from the "::" on moved right past
-        // the zeros it stands for, and the dotted quad's two units last:
-        // by masks and shifts, not by branches on where the "::" stands.
-        // What a group read past the count holds (the tail's first octet,
-        // which the quad replaces, or zero) and what a rejected text left
-        // stay within the two words.
-        const int units = groups_ + (tail_ ? 2 : 0);
-        const int zeros = double_at_ >= 0 && units < 8 ? 8 - units : 0;
-        uint64_t high = 0, low = 0;
-        for (int g = 0; g < 4; ++g) {
-            high = high << 16 | group_[g];
-            low = low << 16 | group_[4 + g];
-        }
+        // The groups from the "::" on moved down past the zeros it stands
+        // for, and a dotted quad's two units last: by masks and shifts, not
+        // by branches on where the "::" stands.  What a rejected text left
+        // stays within the two words.
         const auto all_if = [](bool condition) { return uint64_t{0} - static_cast<uint64_t>(condition); };
+        const unsigned units = (groups_ & 15) + 2 * static_cast<unsigned>(tail_);
+        // The bits that stay, 0 to 128, and how far the rest moves, 0 to
+        // 128 (the choices made by masks that stay masks).
+        const unsigned moves = static_cast<unsigned>(opaque(uintptr_t{0} - static_cast<uintptr_t>(before_ < units)));
+        const unsigned kept = ((16 * before_) & moves) | (128 & ~moves);
+        const unsigned fewer = static_cast<unsigned>(opaque(uintptr_t{0} - static_cast<uintptr_t>(units < 8)));
+        const unsigned by = (16 * (8 - units)) & fewer;
         const uint64_t ones = ~uint64_t{0};
-        const unsigned kept = double_at_ >= 0 ? 16 * static_cast<unsigned>(double_at_) : 128;
         const uint64_t keep_high = ~(ones >> (kept & 63)) | all_if(kept >= 64);
-        const uint64_t keep_low = (~(ones >> ((kept - 64) & 63)) & all_if(kept > 64)) | all_if(kept >= 128);
-        const uint64_t after_high = high & ~keep_high, after_low = low & ~keep_low;
-        const unsigned by = 16 * static_cast<unsigned>(zeros);
-        const uint64_t moved_high = (after_high >> (by & 63)) & all_if(by < 64);
-        const uint64_t moved_low = ((after_low >> (by & 63)) & all_if(by < 64)) |
-                                   ((after_high << ((64 - by) & 63)) & all_if(by > 0 && by < 64)) |
-                                   ((after_high >> ((by - 64) & 63)) & all_if(by >= 64 && by < 128));
-        high = (high & keep_high) | moved_high;
-        low = (low & keep_low) | moved_low;
-        const uint64_t tail = all_if(tail_) & 0xffffffff;
-        low = (low & ~tail) | (quad & tail);
+        const uint64_t keep_low = (~(ones >> (kept & 63)) & all_if(kept >= 64)) | all_if(kept >= 128);
+        const uint64_t moving_high = group_[0] & ~keep_high, moving_low = group_[1] & ~keep_low;
+        const unsigned within = by & 63;
+        const uint64_t far = all_if(by >= 64);
+        const uint64_t moved_high = (moving_high >> within) & ~far & all_if(by < 128);
+        const uint64_t carried = (moving_high << ((64 - within) & 63)) & all_if(within != 0);
+        const uint64_t moved_low =
+            (((moving_low >> within) | carried) & ~far) | ((moving_high >> within) & far & all_if(by < 128));
+        const uint64_t tail = all_if(tail_);
+        const uint64_t high = (group_[0] & keep_high) | moved_high;
+        const uint64_t low = (((group_[1] & keep_low) | moved_low) & ~(tail & 0xffffffff)) | (quad & tail);
         put_big_endian(a.bytes, high);
         put_big_endian(a.bytes + 8, low);
         if (zone_ != nullptr) {

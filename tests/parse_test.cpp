@@ -4,6 +4,8 @@
 // a rejected text left alone.  Every text of the other tables and of the
 // twins' corpus goes through the parse functions as well (tests/parts.h).
 #include <arpa/inet.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -152,6 +154,77 @@ TEST(ParseAddress, Members)
     EXPECT_FALSE(b.has_zone);
     EXPECT_EQ(b.prefix_length, 0u);
     EXPECT_EQ(b.zone_text[0], '\0');
+}
+
+// IPv6 addresses whose groups have every length from 1 to 4 at every
+// place, with a "::" standing for every run of groups at every place, with
+// and without a dotted-quad tail, each at every alignment in a block of 64
+// with its NUL at the end of a readable page, the bytes after it digits and
+// colons: a reading that took a group's digits from the wrong bytes, lost a
+// digit across a block's edge, or counted the bytes past the NUL, reads
+// other bytes than inet_pton.
+std::vector<std::string> ipv6_forms()
+{
+    static const char digits[] = "0123456789abcdefABCDEF";
+    // Group g of an address with k groups: length lengths(g, k) digits,
+    // starting from a place of the digits that moves with both.
+    const auto group = [&](unsigned g, unsigned length) {
+        std::string s;
+        for (unsigned i = 0; i < length; ++i)
+            s += digits[(3 * g + 5 * i + length) % (sizeof digits - 1)];
+        return s;
+    };
+    std::vector<std::string> out;
+    for (const bool tail : {false, true}) {
+        const unsigned groups = tail ? 6 : 8;
+        for (unsigned shape = 0; shape < 4; ++shape) {
+            const auto length = [&](unsigned g) { return (g + shape) % 4 + 1; };
+            // Every group written, and every run [from, from + run) left to a "::".
+            for (unsigned from = 0; from <= groups; ++from)
+                for (unsigned run = from == groups ? 0 : 1; from + run <= groups; ++run) {
+                    const auto join = [&](unsigned first, unsigned end) {
+                        std::string s;
+                        for (unsigned g = first; g < end; ++g)
+                            s += (g > first ? ":" : "") + group(g, length(g));
+                        return s;
+                    };
+                    const std::string quad = std::to_string(shape * 60 + 7) + ".0.25" + std::to_string(shape) + ".9";
+                    std::string s;
+                    if (run == 0) {
+                        s = join(0, groups) + (tail ? ":" + quad : "");
+                    } else {
+                        const std::string after = join(from + run, groups);
+                        s = join(0, from) + "::" + after + (tail ? (after.empty() ? "" : ":") + quad : "");
+                    }
+                    out.push_back(s);
+                    if (run == 0)
+                        break;
+                }
+        }
+    }
+    return out;
+}
+
+TEST(ParseAddress, GroupsOfEveryLengthAtEveryPlaceAndAlignment)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    char *base =
+        static_cast<char *>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(base, MAP_FAILED);
+    ASSERT_EQ(mprotect(base + page, page, PROT_NONE), 0);
+    for (const std::string &form : ipv6_forms())
+        for (const std::string &text : {form, form + "/64"})
+            for (size_t shift = 0; shift < 64; ++shift) {
+                char *t = base + page - shift - text.size() - 1;
+                memcpy(t, text.c_str(), text.size() + 1);
+                for (size_t k = 0; k < shift; ++k)
+                    t[text.size() + 1 + k] = "f:1:A"[k % 5];
+                const std::string where = probo_test::c_literal(text) + " at shift " + std::to_string(shift);
+                probo_address a = poisoned<probo_address>();
+                ASSERT_EQ(probo_parse_ipv6_allow_cidr(t, &a, nullptr), 1) << where;
+                probo_test::expect_address_reads(where, text, 0, 6, a);
+            }
+    munmap(base, 2 * page);
 }
 
 // A rejected text, a null one included, leaves the parts as they were and
