@@ -287,22 +287,25 @@ inline void address_reading::fill(probo_address *out, probo_address_family famil
 }
 
 // ---- Authorities -------------------------------------------------------------
-// The parts are kept as the hooks give them, and the caller's struct is
-// written once, whole, by fill().
+// The hooks write the parts before the address where the caller's struct
+// has them, in a struct of the same kind, and the caller's struct is
+// written once, whole, by fill(): those bytes by a few vector moves.
 class authority_reading : public no_parts {
 public:
-    explicit authority_reading(const char *text) : text_(text) {}
+    explicit authority_reading(const char *text) : text_(text) { clear_pieces<head>(bytes(parts_)); }
 
     void userinfo(size_t colon, size_t at)
     {
-        has_user_ = true;
-        colon_ = colon;
-        at_ = at;
+        parts_.has_user = true;
+        parts_.has_password = colon < at;
+        parts_.user = {0, colon};
+        const size_t password = by_if(~size_t{0}, colon < at);
+        parts_.password = {(colon + 1) & password, (at - colon - 1) & password};
     }
     void host(int kind, const char *from, const char *to)
     {
-        kind_ = kind;
-        host_ = span_of(text_, from, to);
+        parts_.host_kind = static_cast<probo_host_kind>(kind);
+        parts_.host = span_of(text_, from, to);
     }
     // The digits run to `end`: 1 to 5 of them, as the port's rule allows.
     // Their number is read in five steps whatever their count, each past
@@ -311,19 +314,23 @@ public:
     void port(const char *digits, const char *end)
     {
         const size_t length = static_cast<size_t>(end - digits);
-        port_ = {static_cast<size_t>(digits - text_), length};
+        parts_.has_port = true;
+        parts_.port = {static_cast<size_t>(digits - text_), length};
         unsigned number = 0;
         for (size_t i = 0; i < 5; ++i) {
             const bool in = i < length;
             const unsigned digit = static_cast<unsigned>(ascii_digit_value(byte_at(digits + (in ? i : 0))));
             number = in ? number * 10 + digit : number;
         }
-        port_number_ = number;
+        parts_.port_number = number;
     }
     // Where the host's address is read to (PROBO_ASK_PARTS), and the
     // address read there.
-    probo_address &piece(probo_address *) { return address_; }
-    void asked(const probo_address &, const char *origin) { move_by(address_, static_cast<size_t>(origin - text_)); }
+    probo_address &piece(probo_address *) { return parts_.address; }
+    void asked(const probo_address &, const char *origin)
+    {
+        move_by(parts_.address, static_cast<size_t>(origin - text_));
+    }
 
     // An accepted empty authority has no parts.
     void fill(probo_authority *out) const
@@ -335,32 +342,22 @@ public:
     // The parts into `a`, every byte of it written.
     void put(probo_authority &a) const
     {
-        clear_pieces<offsetof(probo_authority, user)>(reinterpret_cast<unsigned char *>(&a));
+        copy_pieces<head>(bytes(a), bytes(parts_));
         a.present = *text_ != '\0';
-        a.has_user = has_user_;
-        a.has_password = colon_ < at_;
-        a.has_port = port_.length != 0;
-        a.user = {0, colon_};
-        const size_t password = by_if(~size_t{0}, colon_ < at_);
-        a.password = {(colon_ + 1) & password, (at_ - colon_ - 1) & password};
-        a.host = host_;
-        a.port = port_;
-        a.host_kind = static_cast<probo_host_kind>(kind_);
-        a.port_number = port_number_;
-        const bool address = kind_ == PROBO_HOST_IPV4 || kind_ == PROBO_HOST_IPV6;
-        copy(a.address, *(address ? &address_ : &no_address));
+        const bool address = parts_.host_kind == PROBO_HOST_IPV4 || parts_.host_kind == PROBO_HOST_IPV6;
+        copy(a.address, *(address ? &parts_.address : &no_address));
         clear(a.reserved);
     }
 
 private:
+    static constexpr size_t head = offsetof(probo_authority, address);
+    static unsigned char *bytes(probo_authority &a) { return reinterpret_cast<unsigned char *>(&a); }
+    static const unsigned char *bytes(const probo_authority &a) { return reinterpret_cast<const unsigned char *>(&a); }
+
     const char *text_;
-    bool has_user_ = false;
-    size_t colon_ = 0, at_ = 0;  // colon_ == at_: no password
-    int kind_ = PROBO_HOST_NONE;
-    probo_span host_ = {0, 0};
-    probo_span port_ = {0, 0};
-    unsigned port_number_ = 0;
-    probo_address address_;  // asked for when the host is an address
+    // The bytes before the address, cleared, then set by the hooks; the
+    // address when the host is one (asked for it); the rest unused.
+    probo_authority parts_;
 };
 
 // ---- Proxy URLs and authorities with a path ----------------------------------
