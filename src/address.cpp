@@ -582,7 +582,10 @@ inline void store_pairs(uint16_t *to, vec low, vec high)
 // pair two bytes before is the high byte when the three bytes up to it
 // are all digits.  The bytes before the text are no digits.
 struct group_values {
-    alignas(16) uint16_t at[64];
+    // The four blocks' bytes, then 16 places with no digit (no group ends
+    // past the 54th byte of the blocks, and those from the 57th on are
+    // cleared after the fourth block).
+    alignas(16) uint16_t at[80];
     unsigned skip;
     vec last_value, last_pair, last_hex;  // of the block before
 
@@ -600,6 +603,8 @@ struct group_values {
         last_value = value;
         last_pair = pair;
         last_hex = hex;
+        if (k == 3)
+            memset(at + 56, 0, sizeof at - 56 * sizeof at[0]);
     }
 };
 
@@ -622,23 +627,23 @@ inline unsigned bits_set(uint64_t x)
 // first "::" at `double_colon` (63: none), the last run of digits the
 // first octet of a dotted-quad tail when `tail`.  Each group's value stands
 // at the last digit of its run; the eight are taken in order, each once
-// there are no more from stop, where no digit stands and the value is 0,
-// so that no branch waits on the count.
+// there are no more from the places 56 to 63, where no digit stands and the
+// value is 0, so that no branch waits on the count.
 template <class Report>
 inline void read_groups(Report &r, const group_values &values, uint64_t hex, unsigned stop, unsigned double_colon,
                         bool tail)
 {
     const uint16_t *value = values.at + values.skip;
-    uint64_t last = hex & ~(hex >> 1) & ~(uint64_t{tail} << ((stop - 1) & 63));
-    const unsigned count = bits_set(last), before = bits_set(last & ((uint64_t{2} << double_colon) - 1));
-    const uint64_t none = uint64_t{1} << stop;
+    const uint64_t ends = hex & ~(hex >> 1) & ~(uint64_t{tail} << ((stop - 1) & 63));
+    const unsigned count = bits_set(ends), before = bits_set(ends & ((uint64_t{2} << double_colon) - 1));
+    uint64_t last = ends | uint64_t{0xff} << 56;
     uint64_t high = 0, low = 0;
     for (unsigned g = 0; g < 4; ++g) {
-        high |= uint64_t{value[lowest64(last | none)]} << (48 - 16 * g);
+        high |= uint64_t{value[lowest64(last)]} << (48 - 16 * g);
         last &= last - 1;
     }
     for (unsigned g = 0; g < 4; ++g) {
-        low |= uint64_t{value[lowest64(last | none)]} << (48 - 16 * g);
+        low |= uint64_t{value[lowest64(last)]} << (48 - 16 * g);
         last &= last - 1;
     }
     r.groups(high, low, count, before);

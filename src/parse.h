@@ -248,9 +248,9 @@ inline void address_reading::fill(probo_address *out, probo_address_family famil
         a.host_bits_set = (quad & (prefix >= 32 ? 0u : ~uint32_t{0} >> prefix)) != 0;
     } else {
         // The groups from the "::" on moved down past the zeros it stands
-        // for, and a dotted quad's two units last: by masks and shifts, not
-        // by branches on where the "::" stands.  What a rejected text left
-        // stays within the two words.
+        // for, and a dotted quad's two units last, where the groups leave
+        // zeros: by masks and shifts, not by branches on where the "::"
+        // stands.  What a rejected text left stays within the two words.
         const auto all_if = [](bool condition) { return uint64_t{0} - static_cast<uint64_t>(condition); };
         const unsigned units = (groups_ & 15) + 2 * static_cast<unsigned>(tail_);
         // The bits that stay, 0 to 128, and how far the rest moves, 0 to
@@ -271,7 +271,7 @@ inline void address_reading::fill(probo_address *out, probo_address_family famil
             (((moving_low >> within) | carried) & ~far) | ((moving_high >> within) & far & all_if(by < 128));
         const uint64_t tail = all_if(tail_);
         const uint64_t high = (group_[0] & keep_high) | moved_high;
-        const uint64_t low = (((group_[1] & keep_low) | moved_low) & ~(tail & 0xffffffff)) | (quad & tail);
+        const uint64_t low = (group_[1] & keep_low) | moved_low | (quad & tail);
         put_big_endian(a.bytes, high);
         put_big_endian(a.bytes + 8, low);
         if (zone_ != nullptr) {
