@@ -470,20 +470,9 @@ __attribute__((always_inline)) inline hex_masks read_hex_masks(const char *text)
 }
 
 // The same blocks read for the parsing report, which also keeps what it
-// needs of each (group_values below); the reading above stays as it is for
-// the checkers and the twins.
-template <class Values>
-inline uint64_t add_block(const char *block, unsigned k, hex_masks &m, Values &values)
-{
-    vec b;
-    read_block(block, b);
-    const uint64_t hex = bits_of(is_hex(b)), colon = bits_of(is(b, ':'));
-    m.hex |= hex << (16 * k);
-    m.colon |= colon << (16 * k);
-    values.add(k, b, is_hex(b));
-    return bits_of(is(b, '\0'));
-}
-
+// needs of each (group_values below): the blocks are chosen as above, and
+// each is read again for its values once all four are known, so that the
+// choice is made as the checkers make it.
 template <class Values>
 __attribute__((always_inline)) inline hex_masks read_hex_masks(const char *text, Values &values)
 {
@@ -491,14 +480,24 @@ __attribute__((always_inline)) inline hex_masks read_hex_masks(const char *text,
     const char *block = reinterpret_cast<const char *>(at & ~uintptr_t{15});
     const unsigned skip = static_cast<unsigned>(at & 15);
     hex_masks m{0, 0};
-    values.from(skip);
+    const char *blocks[4];
+    blocks[0] = block;
     const char *next = block + 16;
-    block = (add_block(block, 0, m, values) >> skip) == 0 ? next : block;
+    block = (add_block(block, 0, m) >> skip) == 0 ? next : block;
+    blocks[1] = block;
     next = block + 16;
-    block = add_block(block, 1, m, values) == 0 ? next : block;
+    block = add_block(block, 1, m) == 0 ? next : block;
+    blocks[2] = block;
     next = block + 16;
-    block = add_block(block, 2, m, values) == 0 ? next : block;
-    add_block(block, 3, m, values);
+    block = add_block(block, 2, m) == 0 ? next : block;
+    blocks[3] = block;
+    add_block(block, 3, m);
+    values.from(skip);
+    for (unsigned k = 0; k < 4; ++k) {
+        vec b;
+        read_block(blocks[k], b);
+        values.add(k, b, is_hex(b));
+    }
     return {m.hex >> skip, m.colon >> skip};
 }
 
