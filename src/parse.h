@@ -21,34 +21,27 @@
 namespace probo {
 inline namespace PROBO_BUILD {
 
-template <class Reading>
-class parsing : public explaining_core, public Reading {
+// A report's core with the readings of a kind of value.  `parsing`
+// explains as the twins do.  `quiet_parsing` serves a caller who asks for
+// no explanation: on the plain checkers' core, which stops at the first
+// fault as the checker does, so the parts cost what they cost and no more.
+// An accepted text is read to its end either way, and the rules call the
+// same hooks on it.
+template <class Core, class Reading>
+class parsing_on : public Core, public Reading {
 public:
     static constexpr bool records_parts = true;
 
     template <class... Args>
-    explicit parsing(const char *text, Args... args) : explaining_core(text), Reading(text, args...)
+    explicit parsing_on(const char *text, Args... args) : Core(text), Reading(text, args...)
     {
     }
 };
 
-// The same readings for a caller who asks for no explanation: on the plain
-// checkers' core, which stops at the first fault as the checker does, so
-// the parts cost what they cost and no more.  An accepted text is read to
-// its end either way, and the rules call the same hooks on it.
 template <class Reading>
-class quiet_parsing : public quiet_core, public Reading {
-public:
-    static constexpr bool records_parts = true;
-
-    template <class... Args>
-    explicit quiet_parsing(const char *text, Args... args) : quiet_core(text), Reading(text, args...)
-    {
-    }
-
-    template <class Answer>
-    static constexpr Answer finish(Answer answer, probo_explanation *) { return answer; }
-};
+using parsing = parsing_on<explaining_core, Reading>;
+template <class Reading>
+using quiet_parsing = parsing_on<quiet_core, Reading>;
 
 // The caller's struct when the text was accepted and the caller gave one,
 // else the scratch one: chosen by a mask, not by a branch the text decides

@@ -120,6 +120,10 @@ public:
 
     template <class Answer>
     static constexpr Answer finish(Answer answer) { return answer; }
+    // With nothing to explain (the parsing report of a caller who asks for
+    // no explanation, src/parse.h).
+    template <class Answer>
+    static constexpr Answer finish(Answer answer, probo_explanation *) { return answer; }
 
     // A composite of the explaining library asks a simpler checker with
     // nothing to explain (PROBO_ASK), and keeps only its answer.
