@@ -17,6 +17,7 @@
 #include <stdint.h>
 
 #include "blocks.h"
+#include "cpu.h"
 #include "internal.h"
 #include "mistakes.h"
 #include "parse.h"
@@ -199,6 +200,47 @@ constexpr reason_table ipv4_reasons = ipv4_reasons_of();
 
 inline uint32_t all_if(bool b) { return 0u - static_cast<uint32_t>(b); }
 
+#if defined(__x86_64__) && defined(PROBO_EXPLAIN)
+// pext and popcnt, written as instructions: the road that uses them runs
+// only where the processor has them (its chooser asks), and needs no
+// target of its own, so it inlines into the rules as the other road does.
+inline uint64_t gather_bits(uint64_t from, uint64_t mask)
+{
+    uint64_t gathered;
+    __asm__("pext %2, %1, %0" : "=r"(gathered) : "r"(from), "rm"(mask));
+    return gathered;
+}
+inline unsigned count_bits(uint64_t x)
+{
+    uint64_t count;
+    __asm__("popcnt %1, %0" : "=r"(count) : "rm"(x) : "cc");
+    return static_cast<unsigned>(count);
+}
+
+// The four octets at once, on a processor that gathers bits fast: the
+// numbers at the last digit of each run, packed in order by pext, those of
+// the first eight bytes and then the rest after them.  No run of digits
+// after the stop ends in the first eight bytes, nor more than four before
+// it, so the first four gathered are the octets.  The bytes from the NUL on
+// are cleared first, a vector at a time: they are noise, and under valgrind
+// undefined.
+inline void gather_octets(unsigned char (&quad)[4], vec v, vec number, vec digit)
+{
+    vec past = is(v, '\0');  // the NUL and every byte after it
+    past = either(past, _mm_slli_si128(past, 1));
+    past = either(past, _mm_slli_si128(past, 2));
+    past = either(past, _mm_slli_si128(past, 4));
+    past = either(past, _mm_slli_si128(past, 8));
+    const vec ends = both_not(past, both_not(next1(digit), digit)), values = both(number, ends);
+    const uint64_t low_ends = static_cast<uint64_t>(_mm_cvtsi128_si64(ends));
+    const uint64_t high_ends = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(ends, ends)));
+    const uint64_t low = gather_bits(static_cast<uint64_t>(_mm_cvtsi128_si64(values)), low_ends);
+    const uint64_t high = gather_bits(static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(values, values))), high_ends);
+    const uint32_t octets = static_cast<uint32_t>(low | high << (count_bits(low_ends) & 63));
+    memcpy(quad, &octets, sizeof quad);  // little-endian: the first octet first
+}
+#endif
+
 // The octets of a good dotted quad whose bytes are v, its dots `dots` and
 // its end `stop`, for a report that keeps them: at every byte at once, the
 // number of the digits that end there (in byte lanes, exact where an octet
@@ -216,6 +258,14 @@ inline void read_octets(Report &r, vec v, uint32_t dots, unsigned stop)
                                 plus(plus(hundreds4, hundreds4), plus(hundreds4, hundreds4)));
     const vec hundreds64 = plus(hundreds32, hundreds32);
     const vec number = plus(plus(value, plus(tens2, tens8)), plus(hundreds4, plus(hundreds32, hundreds64)));
+#if defined(__x86_64__) && defined(PROBO_EXPLAIN)
+    if constexpr (Report::gathers_by_pext) {
+        unsigned char quad[4];
+        gather_octets(quad, v, number, digit);
+        r.octets(quad);
+        return;
+    }
+#endif
     alignas(16) uint8_t numbers[16];
     store(numbers, number);
     const uint32_t second = dots & (dots - 1), third = second & (second - 1);
@@ -829,11 +879,12 @@ PROBO_EXPORT int PROBO_CHECKER(ipv6_allow_cidr)(const char *text PROBO_WHY)
 
 namespace {
 
-// Inlined into each export, so that its family and mode are constants.
-template <int Family, cidr_mode Mode>
+// Inlined into each export (or road), so that its family and mode are
+// constants.
+template <int Family, cidr_mode Mode, class Reading = address_reading>
 __attribute__((always_inline)) inline int parse_address(const char *text, probo_address *parts, probo_explanation *why)
 {
-    return parse_with<address_reading>(why, [&](auto tag) __attribute__((always_inline)) {
+    return parse_with<Reading>(why, [&](auto tag) __attribute__((always_inline)) {
         typename decltype(tag)::report r(text);
         const int answer =
             r.finish(Family == PROBO_ADDRESS_IPV4 ? check_ipv4(r, text, Mode) : check_ipv6(r, text, Mode), why);
@@ -925,19 +976,82 @@ size_t address_text(const probo_address &a, char *out)
 
 }  // namespace
 
-PROBO_EXPORT int probo_parse_ipv4(const char *text, probo_address *parts, probo_explanation *why)
+#if defined(PROBO_ADDRESS_BLOCKS) && defined(__x86_64__)
+// A dotted quad's parse function has two roads on x86_64: the SSE2 one
+// takes each octet where its place says, the other gathers the four with
+// pext, where the processor does that fast (cpu_gathers_bits_fast).  The
+// road is chosen once, by the dynamic loader, through glibc's IFUNC, as
+// the path checker's is; the tunable glibc.cpu.hwcaps=-BMI2 sets the SSE2
+// one (the tests run both).  Each export calls its mode's road.
+namespace {
+
+using address_road = int (*)(const char *, probo_address *, probo_explanation *);
+
+template <cidr_mode Mode>
+int parse_ipv4_by_places(const char *text, probo_address *parts, probo_explanation *why)
+{
+    return parse_address<PROBO_ADDRESS_IPV4, Mode>(text, parts, why);
+}
+
+template <cidr_mode Mode>
+int parse_ipv4_by_pext(const char *text, probo_address *parts, probo_explanation *why)
+{
+    return parse_address<PROBO_ADDRESS_IPV4, Mode, address_reading_by_pext>(text, parts, why);
+}
+
+}  // namespace
+
+// Named after the build, as the path checker's chooser is (src/cpu.h).
+#define PROBO_IPV4_ROAD(mode, name)                                                                            \
+    extern "C" __attribute__((visibility("hidden"), no_sanitize("address", "thread", "undefined"))) address_road \
+    PROBO_JOIN(probo_choose_##name##_road_, PROBO_BUILD)()                                                     \
+    {                                                                                                          \
+        return cpu_gathers_bits_fast() ? parse_ipv4_by_pext<mode> : parse_ipv4_by_places<mode>;                \
+    }                                                                                                          \
+    namespace probo {                                                                                          \
+    inline namespace PROBO_BUILD {                                                                             \
+    int name(const char *, probo_address *, probo_explanation *)                                               \
+        __attribute__((ifunc(PROBO_QUOTE(PROBO_JOIN(probo_choose_##name##_road_, PROBO_BUILD)))));           \
+    }                                                                                                          \
+    }
+PROBO_IPV4_ROAD(CIDR_NONE, parse_ipv4_road)
+PROBO_IPV4_ROAD(CIDR_WITH, parse_ipv4_with_cidr_road)
+PROBO_IPV4_ROAD(CIDR_ALLOW, parse_ipv4_allow_cidr_road)
+#undef PROBO_IPV4_ROAD
+#else
+namespace probo {
+inline namespace PROBO_BUILD {
+namespace {
+int parse_ipv4_road(const char *text, probo_address *parts, probo_explanation *why)
 {
     return parse_address<PROBO_ADDRESS_IPV4, CIDR_NONE>(text, parts, why);
+}
+int parse_ipv4_with_cidr_road(const char *text, probo_address *parts, probo_explanation *why)
+{
+    return parse_address<PROBO_ADDRESS_IPV4, CIDR_WITH>(text, parts, why);
+}
+int parse_ipv4_allow_cidr_road(const char *text, probo_address *parts, probo_explanation *why)
+{
+    return parse_address<PROBO_ADDRESS_IPV4, CIDR_ALLOW>(text, parts, why);
+}
+}  // namespace
+}  // namespace PROBO_BUILD
+}  // namespace probo
+#endif
+
+PROBO_EXPORT int probo_parse_ipv4(const char *text, probo_address *parts, probo_explanation *why)
+{
+    return parse_ipv4_road(text, parts, why);
 }
 
 PROBO_EXPORT int probo_parse_ipv4_with_cidr(const char *text, probo_address *parts, probo_explanation *why)
 {
-    return parse_address<PROBO_ADDRESS_IPV4, CIDR_WITH>(text, parts, why);
+    return parse_ipv4_with_cidr_road(text, parts, why);
 }
 
 PROBO_EXPORT int probo_parse_ipv4_allow_cidr(const char *text, probo_address *parts, probo_explanation *why)
 {
-    return parse_address<PROBO_ADDRESS_IPV4, CIDR_ALLOW>(text, parts, why);
+    return parse_ipv4_allow_cidr_road(text, parts, why);
 }
 
 PROBO_EXPORT int probo_parse_ipv6(const char *text, probo_address *parts, probo_explanation *why)

@@ -44,16 +44,26 @@ template <class Reading>
 using quiet_parsing = parsing_on<quiet_core, Reading>;
 
 // The caller's struct when the text was accepted and the caller gave one,
-// else the scratch one: chosen by a mask, not by a branch the text decides
-// (the answer is hidden from the compiler, which would otherwise branch on
-// it where the plain core computes it without one).
+// else the scratch one: chosen without a branch the text decides (the
+// compiler would otherwise branch on the answer where the plain core
+// computes it without one).  On x86_64 a conditional move, written as an
+// instruction, right after the answer: the stores wait for the choice,
+// and the mask below takes four steps more; elsewhere that mask, hidden
+// from the compiler.  Whether the caller gave a struct is the caller's,
+// and may be a branch.
 template <class Parts>
 inline Parts *parts_or_scratch(int answer, Parts *parts, Parts *scratch)
 {
+#if defined(__GNUC__) && defined(__x86_64__)
+    Parts *to = parts == nullptr ? scratch : parts;
+    __asm__("test %2, %2\n\tcmove %1, %0" : "+r"(to) : "r"(scratch), "r"(answer) : "cc");
+    return to;
+#else
     const uintptr_t accepted = opaque(static_cast<uintptr_t>(answer != 0));
     const uintptr_t keep = opaque((uintptr_t{0} - accepted) & (uintptr_t{0} - static_cast<uintptr_t>(parts != nullptr)));
     return reinterpret_cast<Parts *>((reinterpret_cast<uintptr_t>(parts) & keep) |
                                      (reinterpret_cast<uintptr_t>(scratch) & ~keep));
+#endif
 }
 
 // Runs parse(tag) with the parsing report the caller asks for, named by
@@ -171,7 +181,11 @@ class address_reading : public no_parts {
 public:
     explicit address_reading(const char *text) : text_(text), end_(text) {}
 
+    // The block road on a processor that gathers bits fast hands over the
+    // four octets at once (gathers_by_pext), in the order they are written.
+    static constexpr bool gathers_by_pext = false;
     void octet(int index, unsigned value) { quad_[index & 3] = static_cast<unsigned char>(value); }
+    void octets(const unsigned char (&quad)[4]) { memcpy(quad_, quad, sizeof quad_); }
     void ipv4_tail() { tail_ = true; }
     // The byte road: one group at a time, and the "::" after those read.
     void group(const char *digits, int count)
@@ -223,6 +237,14 @@ private:
     const char *zone_ = nullptr;
     int zone_length_ = 0;
     const char *end_;
+};
+
+// The same reading for the road that gathers a dotted quad's octets with
+// pext (x86_64 with BMI2, chosen when the library is loaded).
+class address_reading_by_pext : public address_reading {
+public:
+    using address_reading::address_reading;
+    static constexpr bool gathers_by_pext = true;
 };
 
 inline void address_reading::fill(probo_address *out, probo_address_family family) const

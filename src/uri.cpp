@@ -567,10 +567,6 @@ __attribute__((flatten, target("avx2"))) const char *path_run_avx2(const char *p
 // and does the work of the header's x86_cpu_active itself (src/cpu.h).  Its name is
 // the build's own, so that both static archives can be linked into one
 // program.
-#define PROBO_JOIN2(a, b) a##b
-#define PROBO_JOIN(a, b) PROBO_JOIN2(a, b)
-#define PROBO_QUOTE2(x) #x
-#define PROBO_QUOTE(x) PROBO_QUOTE2(x)
 #define PROBO_PATH_ROAD_CHOOSER PROBO_JOIN(probo_choose_path_road_, PROBO_BUILD)
 extern "C" __attribute__((visibility("hidden"), no_sanitize("address", "thread", "undefined"))) path_road
 PROBO_PATH_ROAD_CHOOSER()
