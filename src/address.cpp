@@ -542,12 +542,7 @@ __attribute__((always_inline)) inline hex_masks read_hex_masks(const char *text,
     block = add_block(block, 2, m) == 0 ? next : block;
     blocks[3] = block;
     add_block(block, 3, m);
-    values.from(skip);
-    for (unsigned k = 0; k < 4; ++k) {
-        vec b;
-        read_block(blocks[k], b);
-        values.add(k, b, is_hex(b));
-    }
+    values.add_blocks(skip, blocks);
     return {m.hex >> skip, m.colon >> skip};
 }
 
@@ -575,12 +570,12 @@ __attribute__((always_inline)) inline hex_masks read_masks(const char *text, Val
         return read_hex_masks(text);
 }
 struct no_values {};
-template <bool Keep>
+template <class Report, bool Keep = Report::records_parts>
 struct kept_values {
     using type = no_values;
 };
 template <class Report>
-using values_for = typename kept_values<Report::records_parts>::type;
+using values_for = typename kept_values<Report>::type;
 
 #ifdef PROBO_EXPLAIN  // only the parsing report keeps the groups
 // The byte before each byte of v, the first of them the last of `before`;
@@ -623,6 +618,15 @@ inline void store_pairs(uint16_t *to, vec low, vec high)
 }
 #endif
 
+// The bits of x that are set, counted without the C runtime's helper.
+inline unsigned bits_set(uint64_t x)
+{
+    x -= (x >> 1) & 0x5555555555555555u;
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
+}
+
 // The groups' values as read_hex_masks reads the blocks: at every byte of
 // the four blocks, the value of the hexadecimal digits that end there, the
 // last four of them at most, and 0 where no digit stands.  A byte's digit
@@ -638,7 +642,23 @@ struct group_values {
     unsigned skip;
     vec last_value, last_pair, last_hex;  // of the block before
 
-    void from(unsigned first) { skip = first; }
+    // The four blocks read_hex_masks chose, each read again.
+    __attribute__((always_inline)) void add_blocks(unsigned first, const char *const (&blocks)[4])
+    {
+        skip = first;
+        for (unsigned k = 0; k < 4; ++k) {
+            vec b;
+            read_block(blocks[k], b);
+            add(k, b, is_hex(b));
+        }
+    }
+    static unsigned count(uint64_t x) { return bits_set(x); }
+    // The groups are handed over in order, and moved past the "::" when the
+    // parts are filled.
+    static constexpr bool places = false;
+    static void place(uint64_t &, uint64_t &, unsigned, unsigned) {}
+
+private:
     void add(unsigned k, vec b, vec hex)
     {
         if (k == 0) {
@@ -657,19 +677,181 @@ struct group_values {
     }
 };
 
-template <>
-struct kept_values<true> {
-    using type = group_values;
+// The values of the wide road's reading (wide_address_reading): the same
+// numbers at the same places, from the same blocks, two blocks a vector.
+// Written in the compilers' own vectors, not in AVX2's intrinsics: they
+// are inlined into a body built for AVX2 (parse_ipv6_wide) from templates
+// built for every processor, and become AVX2 instructions there (the bytes
+// before each byte an alignr with a permute2x128 for the seam of the
+// halves, the pairs an unpack).
+#if defined(__x86_64__)
+#define PROBO_WIDE_GROUPS 1
+typedef uint8_t bytes16 __attribute__((vector_size(16)));
+typedef uint8_t bytes32 __attribute__((vector_size(32)));
+typedef int8_t signed32 __attribute__((vector_size(32)));
+typedef uint16_t units32 __attribute__((vector_size(32)));
+
+// Bytes n to n + 31 of two vectors joined, the first's first.
+#define PROBO_FROM8(n) n, n + 1, n + 2, n + 3, n + 4, n + 5, n + 6, n + 7
+#define PROBO_FROM(n) PROBO_FROM8(n), PROBO_FROM8(n + 8), PROBO_FROM8(n + 16), PROBO_FROM8(n + 24)
+// Bytes n to n + 15 of the first and the second in turn.
+#define PROBO_TURNS4(n) n, n + 32, n + 1, n + 33, n + 2, n + 34, n + 3, n + 35
+#define PROBO_TURNS(n) PROBO_TURNS4(n), PROBO_TURNS4(n + 4), PROBO_TURNS4(n + 8), PROBO_TURNS4(n + 12)
+
+// The bytes the values are made with, each a whole vector, read from
+// memory (the compiler would build each from a register, in three
+// instructions, in a body built for AVX2).
+enum wide_byte : unsigned {
+    WIDE_CASE,
+    WIDE_FROM_DIGITS,
+    WIDE_DIGITS,
+    WIDE_FROM_LETTERS,
+    WIDE_LETTERS,
+    WIDE_NINE_CHAR,
+    WIDE_NINE,
+    WIDE_NIBBLE,
+    WIDE_BYTES
+};
+struct wide_splats {
+    alignas(32) uint8_t of[WIDE_BYTES][32];
+};
+constexpr wide_splats wide_splats_of()
+{
+    // within(): moved by 0x80 - first, then below count - 0x80 as signed
+    // bytes.
+    constexpr uint8_t bytes[WIDE_BYTES] = {0x20, 0x80 - '0', 0x80 + 10, 0x80 - 'a', 0x80 + 6, '9', 9, 15};
+    wide_splats t{};
+    for (unsigned i = 0; i < WIDE_BYTES; ++i)
+        for (unsigned j = 0; j < 32; ++j)
+            t.of[i][j] = bytes[i];
+    return t;
+}
+constexpr wide_splats wide_splats_table = wide_splats_of();
+
+// As is_hex, within and group_values' digit value; bytes below 16 times
+// 16.  Macros, not functions: a function that takes or gives a vector of
+// 32 bytes has another ABI where AVX is on.
+#define PROBO_K(i)                                   \
+    __extension__({                                  \
+        bytes32 k_;                                  \
+        memcpy(&k_, splats->of[i], sizeof k_);       \
+        k_;                                          \
+    })
+#define PROBO_WITHIN(v, from, count) bytes32(signed32((v) + PROBO_K(from)) < signed32(PROBO_K(count)))
+#define PROBO_HEX(v) \
+    (PROBO_WITHIN(v, WIDE_FROM_DIGITS, WIDE_DIGITS) | PROBO_WITHIN((v) | PROBO_K(WIDE_CASE), WIDE_FROM_LETTERS, WIDE_LETTERS))
+#define PROBO_VALUE(v, hex) \
+    (((v) + (bytes32(signed32(v) > signed32(PROBO_K(WIDE_NINE_CHAR))) & PROBO_K(WIDE_NINE))) & ((hex) & PROBO_K(WIDE_NIBBLE)))
+#define PROBO_TIMES16(v) bytes32(units32(v) << 4)
+
+struct wide_group_values {
+    alignas(32) uint16_t at[80];  // as group_values'
+    unsigned skip;
+
+    __attribute__((always_inline)) void add_blocks(unsigned first, const char *const (&blocks)[4])
+    {
+        skip = first;
+        vec b[4];
+        for (unsigned k = 0; k < 4; ++k)
+            read_block(blocks[k], b[k]);
+        const auto *splats = reinterpret_cast<const wide_splats *>(opaque(reinterpret_cast<uintptr_t>(&wide_splats_table)));
+        const bytes32 low = __builtin_shufflevector(bytes16(b[0]), bytes16(b[1]), PROBO_FROM(0));
+        const bytes32 high = __builtin_shufflevector(bytes16(b[2]), bytes16(b[3]), PROBO_FROM(0));
+        const bytes32 none = {};
+        const bytes32 from = __builtin_shufflevector(bytes16(from_place(first)), bytes16(splat(0xff)), PROBO_FROM(0));
+        const bytes32 hex0 = PROBO_HEX(low) & from, hex1 = PROBO_HEX(high);
+        const bytes32 value0 = PROBO_VALUE(low, hex0), value1 = PROBO_VALUE(high, hex1);
+        // The pair that ends at each byte: its digit and the one before,
+        // then the pair two bytes before where the two bytes up to it are
+        // digits.
+        const bytes32 pair0 = (value0 | PROBO_TIMES16(__builtin_shufflevector(none, value0, PROBO_FROM(31)))) & hex0;
+        const bytes32 pair1 = (value1 | PROBO_TIMES16(__builtin_shufflevector(value0, value1, PROBO_FROM(31)))) & hex1;
+        const bytes32 two0 = __builtin_shufflevector(none, pair0, PROBO_FROM(30)) &
+                             __builtin_shufflevector(none, hex0, PROBO_FROM(31)) & hex0;
+        const bytes32 two1 = __builtin_shufflevector(pair0, pair1, PROBO_FROM(30)) &
+                             __builtin_shufflevector(hex0, hex1, PROBO_FROM(31)) & hex1;
+        // As 16-bit numbers in the machine's order, the pair + 256 * two.
+        const bytes32 n0 = __builtin_shufflevector(pair0, two0, PROBO_TURNS(0));
+        const bytes32 n1 = __builtin_shufflevector(pair0, two0, PROBO_TURNS(16));
+        const bytes32 n2 = __builtin_shufflevector(pair1, two1, PROBO_TURNS(0));
+        const bytes32 n3 = __builtin_shufflevector(pair1, two1, PROBO_TURNS(16));
+        memcpy(at, &n0, sizeof n0);
+        memcpy(at + 16, &n1, sizeof n1);
+        memcpy(at + 32, &n2, sizeof n2);
+        memcpy(at + 48, &n3, sizeof n3);
+        memset(at + 56, 0, sizeof at - 56 * sizeof at[0]);
+    }
+    // Built for POPCNT where it is inlined.
+    static unsigned count(uint64_t x) { return static_cast<unsigned>(__builtin_popcountll(x)); }
+    // The groups in order, the first in the high bits of high, moved to
+    // their places: those from the "::" on past the units it stands for, by
+    // one byte shuffle from a table of every count before it (0 to 8) and
+    // every number of units it stands for (0 to 7; 8, for "::" alone, moves
+    // nothing there is).  Not inlined but into a body built for SSSE3 or
+    // more (parse_ipv6_wide flattens it in).
+    static constexpr bool places = true;
+    __attribute__((target("ssse3"))) static void place(uint64_t &high, uint64_t &low, unsigned before, unsigned units);
 };
 
-// The bits of x that are set, counted without the C runtime's helper.
-inline unsigned bits_set(uint64_t x)
+// The byte shuffles of wide_group_values::place, at 8 * before + the
+// units the "::" stands for: the groups are two words in the machine's
+// order (high, then low), group g's byte b at byte_of_group(g, b); 0x80
+// clears a byte.
+struct group_moves {
+    alignas(16) uint8_t of[9 * 8][16];
+};
+constexpr unsigned byte_of_group(unsigned group, unsigned b) { return (group < 4 ? 2 * (3 - group) : 8 + 2 * (7 - group)) + b; }
+constexpr group_moves group_moves_of()
 {
-    x -= (x >> 1) & 0x5555555555555555u;
-    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
-    return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
+    group_moves t{};
+    for (unsigned before = 0; before <= 8; ++before)
+        for (unsigned gap = 0; gap < 8; ++gap)
+            for (unsigned g = 0; g < 8; ++g)
+                for (unsigned b = 0; b < 2; ++b)
+                    t.of[8 * before + gap][byte_of_group(g, b)] = static_cast<uint8_t>(
+                        g < before ? byte_of_group(g, b) : g >= before + gap ? byte_of_group(g - gap, b) : 0x80);
+    return t;
 }
+constexpr group_moves group_moves_table = group_moves_of();
+
+__attribute__((target("ssse3"))) inline void wide_group_values::place(uint64_t &high, uint64_t &low, unsigned before,
+                                                                      unsigned units)
+{
+    // (A rejected text may count more: any move of its groups will do.)
+    const unsigned row = 8 * (before < 8 ? before : 8) + ((8 - units) & 7);
+    const __m128i groups = _mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high));
+    const __m128i moved =
+        _mm_shuffle_epi8(groups, _mm_load_si128(reinterpret_cast<const __m128i *>(group_moves_table.of[row])));
+    high = static_cast<uint64_t>(_mm_cvtsi128_si64(moved));
+    low = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(moved, moved)));
+}
+
+#undef PROBO_K
+#undef PROBO_WITHIN
+#undef PROBO_HEX
+#undef PROBO_VALUE
+#undef PROBO_TIMES16
+#undef PROBO_FROM8
+#undef PROBO_FROM
+#undef PROBO_TURNS4
+#undef PROBO_TURNS
+#endif
+
+// The parsing report's: its reading says which.
+template <bool Wide>
+struct groups_read {
+    using type = group_values;
+};
+#ifdef PROBO_WIDE_GROUPS
+template <>
+struct groups_read<true> {
+    using type = wide_group_values;
+};
+#endif
+template <class Report>
+struct kept_values<Report, true> {
+    using type = typename groups_read<Report::wide_groups>::type;
+};
 
 // The groups of a good IPv6 address, for a report that keeps them, from
 // the values read with its masks: `hex` its digits before `stop`, the
@@ -678,13 +860,13 @@ inline unsigned bits_set(uint64_t x)
 // at the last digit of its run; the eight are taken in order, each once
 // there are no more from the places 56 to 63, where no digit stands and the
 // value is 0, so that no branch waits on the count.
-template <class Report>
-inline void read_groups(Report &r, const group_values &values, uint64_t hex, unsigned stop, unsigned double_colon,
+template <class Report, class Values>
+inline void read_groups(Report &r, const Values &values, uint64_t hex, unsigned stop, unsigned double_colon,
                         bool tail)
 {
     const uint16_t *value = values.at + values.skip;
     const uint64_t ends = hex & ~(hex >> 1) & ~(uint64_t{tail} << ((stop - 1) & 63));
-    const unsigned count = bits_set(ends), before = bits_set(ends & ((uint64_t{2} << double_colon) - 1));
+    const unsigned count = Values::count(ends), before = Values::count(ends & ((uint64_t{2} << double_colon) - 1));
     uint64_t last = ends | uint64_t{0xff} << 56;
     uint64_t high = 0, low = 0;
     for (unsigned g = 0; g < 4; ++g) {
@@ -695,6 +877,8 @@ inline void read_groups(Report &r, const group_values &values, uint64_t hex, uns
         low |= uint64_t{value[lowest64(last)]} << (48 - 16 * g);
         last &= last - 1;
     }
+    if constexpr (Values::places)
+        Values::place(high, low, before, count + 2 * static_cast<unsigned>(tail));
     r.groups(high, low, count, before);
 }
 #endif
@@ -1054,19 +1238,105 @@ PROBO_EXPORT int probo_parse_ipv4_allow_cidr(const char *text, probo_address *pa
     return parse_ipv4_allow_cidr_road(text, parts, why);
 }
 
+// The IPv6 parse functions' roads.  Each is the whole parse function in
+// one body (flatten: the rest after the address, the prefix length and a
+// tail's dotted quad inlined).  The narrow one reads 16 bytes a vector
+// (SSE2, NEON), or every byte where there is no block road.  On x86_64 the
+// wide one is chosen instead, once, by the dynamic loader, where the
+// processor has AVX2, BMI1, BMI2 (its shifts only: no pdep or pext, slow
+// on some processors that have them), POPCNT and LZCNT: built for them, it
+// reads the groups' values two blocks a vector and hands them over in their
+// places (wide_group_values).  Both give the same answers, reasons, offsets
+// and parts; glibc.cpu.hwcaps=-AVX2 sets the narrow one (the tests run
+// both).
+namespace {
+
+template <cidr_mode Mode>
+__attribute__((flatten)) int parse_ipv6_narrow(const char *text, probo_address *parts, probo_explanation *why)
+{
+    return parse_address<PROBO_ADDRESS_IPV6, Mode>(text, parts, why);
+}
+
+}  // namespace
+
+#ifdef PROBO_WIDE_GROUPS
+namespace {
+
+struct wide_address_reading : address_reading {
+    static constexpr bool wide_groups = true;
+    using address_reading::address_reading;
+    // Its groups come in their places (wide_group_values::place).
+    void fill(probo_address *out, probo_address_family family) const { address_reading::fill<true>(out, family); }
+};
+
+template <cidr_mode Mode>
+__attribute__((flatten, target("avx2,bmi,bmi2,popcnt,lzcnt"))) int parse_ipv6_wide(const char *text, probo_address *parts,
+                                                                                    probo_explanation *why)
+{
+    return parse_address<PROBO_ADDRESS_IPV6, Mode, wide_address_reading>(text, parts, why);
+}
+
+using ipv6_parse_road = int (*)(const char *, probo_address *, probo_explanation *);
+
+__attribute__((always_inline, no_sanitize("address", "thread", "undefined"))) inline bool wide_road()
+{
+    return cpu_feature_active(x86_cpu_AVX2) && cpu_feature_active(x86_cpu_BMI1) && cpu_feature_active(x86_cpu_BMI2) &&
+           cpu_feature_active(x86_cpu_POPCNT) && cpu_feature_active(x86_cpu_LZCNT);
+}
+
+}  // namespace
+
+// Named after the build, as the path checker's chooser is (src/cpu.h).
+#define PROBO_IPV6_PARSE_ROAD(name, mode)                                                                         \
+    extern "C" __attribute__((visibility("hidden"), no_sanitize("address", "thread", "undefined"))) ipv6_parse_road \
+    PROBO_JOIN(probo_choose_##name##_road_, PROBO_BUILD)()                                                        \
+    {                                                                                                             \
+        return wide_road() ? parse_ipv6_wide<mode> : parse_ipv6_narrow<mode>;                                     \
+    }                                                                                                             \
+    namespace probo {                                                                                             \
+    inline namespace PROBO_BUILD {                                                                                \
+    int name##_road(const char *, probo_address *, probo_explanation *)                                           \
+        __attribute__((ifunc(PROBO_QUOTE(PROBO_JOIN(probo_choose_##name##_road_, PROBO_BUILD)))));                \
+    }                                                                                                             \
+    }
+PROBO_IPV6_PARSE_ROAD(parse_ipv6, CIDR_NONE)
+PROBO_IPV6_PARSE_ROAD(parse_ipv6_with_cidr, CIDR_WITH)
+PROBO_IPV6_PARSE_ROAD(parse_ipv6_allow_cidr, CIDR_ALLOW)
+#undef PROBO_IPV6_PARSE_ROAD
+#else
+namespace probo {
+inline namespace PROBO_BUILD {
+namespace {
+int parse_ipv6_road(const char *text, probo_address *parts, probo_explanation *why)
+{
+    return parse_ipv6_narrow<CIDR_NONE>(text, parts, why);
+}
+int parse_ipv6_with_cidr_road(const char *text, probo_address *parts, probo_explanation *why)
+{
+    return parse_ipv6_narrow<CIDR_WITH>(text, parts, why);
+}
+int parse_ipv6_allow_cidr_road(const char *text, probo_address *parts, probo_explanation *why)
+{
+    return parse_ipv6_narrow<CIDR_ALLOW>(text, parts, why);
+}
+}  // namespace
+}  // namespace PROBO_BUILD
+}  // namespace probo
+#endif
+
 PROBO_EXPORT int probo_parse_ipv6(const char *text, probo_address *parts, probo_explanation *why)
 {
-    return parse_address<PROBO_ADDRESS_IPV6, CIDR_NONE>(text, parts, why);
+    return parse_ipv6_road(text, parts, why);
 }
 
 PROBO_EXPORT int probo_parse_ipv6_with_cidr(const char *text, probo_address *parts, probo_explanation *why)
 {
-    return parse_address<PROBO_ADDRESS_IPV6, CIDR_WITH>(text, parts, why);
+    return parse_ipv6_with_cidr_road(text, parts, why);
 }
 
 PROBO_EXPORT int probo_parse_ipv6_allow_cidr(const char *text, probo_address *parts, probo_explanation *why)
 {
-    return parse_address<PROBO_ADDRESS_IPV6, CIDR_ALLOW>(text, parts, why);
+    return parse_ipv6_allow_cidr_road(text, parts, why);
 }
 
 PROBO_EXPORT int probo_format_address(const probo_address *address, char *buffer, size_t size)

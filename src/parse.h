@@ -179,6 +179,10 @@ inline void move_by(probo_authority &a, size_t by)
 // it stands for.
 class address_reading : public no_parts {
 public:
+    // Whether the groups' values are read 32 bytes a vector (the wide
+    // road's reading, src/address.cpp).
+    static constexpr bool wide_groups = false;
+
     explicit address_reading(const char *text) : text_(text), end_(text) {}
 
     // The block road on a processor that gathers bits fast hands over the
@@ -222,7 +226,9 @@ public:
     void end(const char *at) { end_ = at; }
 
     // The parts of the address the whole text is, if it was accepted (else
-    // whatever the rules read).
+    // whatever the rules read).  Placed: the groups were handed over in
+    // their places already, those after the "::" moved past its zeros.
+    template <bool Placed = false>
     void fill(probo_address *out, probo_address_family family) const;
 
 private:
@@ -247,6 +253,7 @@ public:
     static constexpr bool gathers_by_pext = true;
 };
 
+template <bool Placed>
 inline void address_reading::fill(probo_address *out, probo_address_family family) const
 {
     probo_address &a = *out;
@@ -264,29 +271,21 @@ inline void address_reading::fill(probo_address *out, probo_address_family famil
     } else {
         // The groups from the "::" on moved down past the zeros it stands
         // for, and a dotted quad's two units last, where the groups leave
-        // zeros: by masks and shifts, not by branches on where the "::"
-        // stands.  What a rejected text left stays within the two words.
-        const auto all_if = [](bool condition) { return uint64_t{0} - static_cast<uint64_t>(condition); };
-        const unsigned units = (groups_ & 15) + 2 * static_cast<unsigned>(tail_);
-        // The bits that stay, 0 to 128, and how far the rest moves, 0 to
-        // 128 (the choices made by masks that stay masks).
-        const unsigned moves = static_cast<unsigned>(opaque(uintptr_t{0} - static_cast<uintptr_t>(before_ < units)));
-        const unsigned kept = ((16 * before_) & moves) | (128 & ~moves);
-        const unsigned fewer = static_cast<unsigned>(opaque(uintptr_t{0} - static_cast<uintptr_t>(units < 8)));
-        const unsigned by = (16 * (8 - units)) & fewer;
-        const uint64_t ones = ~uint64_t{0};
-        const uint64_t keep_high = ~(ones >> (kept & 63)) | all_if(kept >= 64);
-        const uint64_t keep_low = (~(ones >> (kept & 63)) & all_if(kept >= 64)) | all_if(kept >= 128);
-        const uint64_t moving_high = group_[0] & ~keep_high, moving_low = group_[1] & ~keep_low;
-        const unsigned within = by & 63;
-        const uint64_t far = all_if(by >= 64);
-        const uint64_t moved_high = (moving_high >> within) & ~far & all_if(by < 128);
-        const uint64_t carried = (moving_high << ((64 - within) & 63)) & all_if(within != 0);
-        const uint64_t moved_low =
-            (((moving_low >> within) | carried) & ~far) | ((moving_high >> within) & far & all_if(by < 128));
-        const uint64_t tail = all_if(tail_);
-        const uint64_t high = (group_[0] & keep_high) | moved_high;
-        const uint64_t low = (group_[1] & keep_low) | moved_low | (quad & tail);
+        // zeros: by masks and shifts of the 128 bits, not by branches on
+        // where the "::" stands.  Without a "::" the groups fill all eight
+        // units and move by 0, so no choice is needed; the counts are cut to
+        // the shifts' range, so what a rejected text left stays defined.
+        __extension__ typedef unsigned __int128 u128;
+        const u128 ones = ~u128{0};
+        const u128 groups = u128{group_[0]} << 64 | group_[1];
+        u128 placed = groups;
+        if constexpr (!Placed) {
+            const unsigned units = groups_ + 2 * static_cast<unsigned>(tail_);
+            const u128 after = groups & (ones >> ((16 * before_) & 127));
+            placed = (groups ^ after) | (after >> ((16 * (8 - units)) & 127));
+        }
+        const uint64_t high = static_cast<uint64_t>(placed >> 64);
+        const uint64_t low = static_cast<uint64_t>(placed) | (quad & (uint64_t{0} - static_cast<uint64_t>(tail_)));
         put_big_endian(a.bytes, high);
         put_big_endian(a.bytes + 8, low);
         if (zone_ != nullptr) {
@@ -294,9 +293,8 @@ inline void address_reading::fill(probo_address *out, probo_address_family famil
             a.zone = {static_cast<size_t>(zone_ - text_), static_cast<size_t>(zone_length_)};
             memcpy(a.zone_text, zone_, static_cast<size_t>(zone_length_));
         }
-        const uint64_t high_beyond = prefix >= 64 ? 0 : ~uint64_t{0} >> prefix;
-        const uint64_t low_beyond = prefix >= 128 ? 0 : prefix <= 64 ? ~uint64_t{0} : ~uint64_t{0} >> (prefix - 64);
-        a.host_bits_set = ((high & high_beyond) | (low & low_beyond)) != 0;
+        const u128 beyond = (ones >> (prefix & 127)) & (u128{0} - static_cast<u128>(prefix < 128));
+        a.host_bits_set = ((u128{high} << 64 | low) & beyond) != 0;
     }
     a.span = {0, static_cast<size_t>(end_ - text_)};
 }
