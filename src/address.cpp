@@ -781,8 +781,10 @@ struct wide_group_values {
         memcpy(at + 48, &n3, sizeof n3);
         memset(at + 56, 0, sizeof at - 56 * sizeof at[0]);
     }
-    // Built for POPCNT where it is inlined.
-    static unsigned count(uint64_t x) { return static_cast<unsigned>(__builtin_popcountll(x)); }
+    // popcnt, written as the instruction: the compiler's builtin becomes a
+    // call to the C runtime's helper wherever it is not inlined into the
+    // body built for POPCNT (as in a build without optimisation).
+    static unsigned count(uint64_t x) { return count_bits(x); }
     // The groups in order, the first in the high bits of high, moved to
     // their places: those from the "::" on past the units it stands for, by
     // one byte shuffle from a table of every count before it (0 to 8) and
