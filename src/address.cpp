@@ -1162,22 +1162,51 @@ size_t address_text(const probo_address &a, char *out)
 
 }  // namespace
 
-#if defined(PROBO_ADDRESS_BLOCKS) && defined(__x86_64__)
-// A dotted quad's parse function has two roads on x86_64: the SSE2 one
-// takes each octet where its place says, the other gathers the four with
-// pext, where the processor does that fast (cpu_gathers_bits_fast).  The
-// road is chosen once, by the dynamic loader, through glibc's IFUNC, as
-// the path checker's is; the tunable glibc.cpu.hwcaps=-BMI2 sets the SSE2
-// one (the tests run both).  Each export calls its mode's road.
+// The address parse functions' roads.  Where a function has more than
+// one, the road is chosen once, by the dynamic loader, through glibc's
+// IFUNC, as the path checker's is: PROBO_ADDRESS_ROAD makes `name` the road
+// that `choice` names, from a chooser named after the build (src/cpu.h).
+// PROBO_ADDRESS_ONE_ROAD makes `name` the one road there is.
 namespace {
-
 using address_road = int (*)(const char *, probo_address *, probo_explanation *);
+}  // namespace
+#define PROBO_ADDRESS_ROAD(name, choice)                                                                       \
+    extern "C" __attribute__((visibility("hidden"), no_sanitize("address", "thread", "undefined"))) address_road \
+    PROBO_JOIN(probo_choose_##name##_, PROBO_BUILD)()                                                          \
+    {                                                                                                          \
+        return choice;                                                                                         \
+    }                                                                                                          \
+    namespace probo {                                                                                          \
+    inline namespace PROBO_BUILD {                                                                             \
+    int name(const char *, probo_address *, probo_explanation *)                                               \
+        __attribute__((ifunc(PROBO_QUOTE(PROBO_JOIN(probo_choose_##name##_, PROBO_BUILD)))));                \
+    }                                                                                                          \
+    }
+#define PROBO_ADDRESS_ONE_ROAD(name, road)                                                                     \
+    namespace probo {                                                                                          \
+    inline namespace PROBO_BUILD {                                                                             \
+    namespace {                                                                                                \
+    int name(const char *text, probo_address *parts, probo_explanation *why) { return road(text, parts, why); } \
+    }                                                                                                          \
+    }                                                                                                          \
+    }
+
+// A dotted quad's parse function has two block roads on x86_64: the SSE2
+// one takes each octet where its place says, the other gathers the four
+// with pext, where the processor does that fast (cpu_gathers_bits_fast);
+// glibc.cpu.hwcaps=-BMI2 sets the first (the tests run both).
+namespace {
 
 template <cidr_mode Mode>
 int parse_ipv4_by_places(const char *text, probo_address *parts, probo_explanation *why)
 {
     return parse_address<PROBO_ADDRESS_IPV4, Mode>(text, parts, why);
 }
+
+}  // namespace
+
+#if defined(PROBO_ADDRESS_BLOCKS) && defined(__x86_64__)
+namespace {
 
 template <cidr_mode Mode>
 int parse_ipv4_by_pext(const char *text, probo_address *parts, probo_explanation *why)
@@ -1187,42 +1216,15 @@ int parse_ipv4_by_pext(const char *text, probo_address *parts, probo_explanation
 
 }  // namespace
 
-// Named after the build, as the path checker's chooser is (src/cpu.h).
-#define PROBO_IPV4_ROAD(mode, name)                                                                            \
-    extern "C" __attribute__((visibility("hidden"), no_sanitize("address", "thread", "undefined"))) address_road \
-    PROBO_JOIN(probo_choose_##name##_road_, PROBO_BUILD)()                                                     \
-    {                                                                                                          \
-        return cpu_gathers_bits_fast() ? parse_ipv4_by_pext<mode> : parse_ipv4_by_places<mode>;                \
-    }                                                                                                          \
-    namespace probo {                                                                                          \
-    inline namespace PROBO_BUILD {                                                                             \
-    int name(const char *, probo_address *, probo_explanation *)                                               \
-        __attribute__((ifunc(PROBO_QUOTE(PROBO_JOIN(probo_choose_##name##_road_, PROBO_BUILD)))));           \
-    }                                                                                                          \
-    }
-PROBO_IPV4_ROAD(CIDR_NONE, parse_ipv4_road)
-PROBO_IPV4_ROAD(CIDR_WITH, parse_ipv4_with_cidr_road)
-PROBO_IPV4_ROAD(CIDR_ALLOW, parse_ipv4_allow_cidr_road)
-#undef PROBO_IPV4_ROAD
+PROBO_ADDRESS_ROAD(parse_ipv4_road, cpu_gathers_bits_fast() ? parse_ipv4_by_pext<CIDR_NONE> : parse_ipv4_by_places<CIDR_NONE>)
+PROBO_ADDRESS_ROAD(parse_ipv4_with_cidr_road,
+                   cpu_gathers_bits_fast() ? parse_ipv4_by_pext<CIDR_WITH> : parse_ipv4_by_places<CIDR_WITH>)
+PROBO_ADDRESS_ROAD(parse_ipv4_allow_cidr_road,
+                   cpu_gathers_bits_fast() ? parse_ipv4_by_pext<CIDR_ALLOW> : parse_ipv4_by_places<CIDR_ALLOW>)
 #else
-namespace probo {
-inline namespace PROBO_BUILD {
-namespace {
-int parse_ipv4_road(const char *text, probo_address *parts, probo_explanation *why)
-{
-    return parse_address<PROBO_ADDRESS_IPV4, CIDR_NONE>(text, parts, why);
-}
-int parse_ipv4_with_cidr_road(const char *text, probo_address *parts, probo_explanation *why)
-{
-    return parse_address<PROBO_ADDRESS_IPV4, CIDR_WITH>(text, parts, why);
-}
-int parse_ipv4_allow_cidr_road(const char *text, probo_address *parts, probo_explanation *why)
-{
-    return parse_address<PROBO_ADDRESS_IPV4, CIDR_ALLOW>(text, parts, why);
-}
-}  // namespace
-}  // namespace PROBO_BUILD
-}  // namespace probo
+PROBO_ADDRESS_ONE_ROAD(parse_ipv4_road, parse_ipv4_by_places<CIDR_NONE>)
+PROBO_ADDRESS_ONE_ROAD(parse_ipv4_with_cidr_road, parse_ipv4_by_places<CIDR_WITH>)
+PROBO_ADDRESS_ONE_ROAD(parse_ipv4_allow_cidr_road, parse_ipv4_by_places<CIDR_ALLOW>)
 #endif
 
 PROBO_EXPORT int probo_parse_ipv4(const char *text, probo_address *parts, probo_explanation *why)
@@ -1278,8 +1280,6 @@ __attribute__((flatten, target("avx2,bmi,bmi2,popcnt,lzcnt"))) int parse_ipv6_wi
     return parse_address<PROBO_ADDRESS_IPV6, Mode, wide_address_reading>(text, parts, why);
 }
 
-using ipv6_parse_road = int (*)(const char *, probo_address *, probo_explanation *);
-
 __attribute__((always_inline, no_sanitize("address", "thread", "undefined"))) inline bool wide_road()
 {
     return cpu_feature_active(x86_cpu_AVX2) && cpu_feature_active(x86_cpu_BMI1) && cpu_feature_active(x86_cpu_BMI2) &&
@@ -1288,43 +1288,16 @@ __attribute__((always_inline, no_sanitize("address", "thread", "undefined"))) in
 
 }  // namespace
 
-// Named after the build, as the path checker's chooser is (src/cpu.h).
-#define PROBO_IPV6_PARSE_ROAD(name, mode)                                                                         \
-    extern "C" __attribute__((visibility("hidden"), no_sanitize("address", "thread", "undefined"))) ipv6_parse_road \
-    PROBO_JOIN(probo_choose_##name##_road_, PROBO_BUILD)()                                                        \
-    {                                                                                                             \
-        return wide_road() ? parse_ipv6_wide<mode> : parse_ipv6_narrow<mode>;                                     \
-    }                                                                                                             \
-    namespace probo {                                                                                             \
-    inline namespace PROBO_BUILD {                                                                                \
-    int name##_road(const char *, probo_address *, probo_explanation *)                                           \
-        __attribute__((ifunc(PROBO_QUOTE(PROBO_JOIN(probo_choose_##name##_road_, PROBO_BUILD)))));                \
-    }                                                                                                             \
-    }
-PROBO_IPV6_PARSE_ROAD(parse_ipv6, CIDR_NONE)
-PROBO_IPV6_PARSE_ROAD(parse_ipv6_with_cidr, CIDR_WITH)
-PROBO_IPV6_PARSE_ROAD(parse_ipv6_allow_cidr, CIDR_ALLOW)
-#undef PROBO_IPV6_PARSE_ROAD
+PROBO_ADDRESS_ROAD(parse_ipv6_road, wide_road() ? parse_ipv6_wide<CIDR_NONE> : parse_ipv6_narrow<CIDR_NONE>)
+PROBO_ADDRESS_ROAD(parse_ipv6_with_cidr_road, wide_road() ? parse_ipv6_wide<CIDR_WITH> : parse_ipv6_narrow<CIDR_WITH>)
+PROBO_ADDRESS_ROAD(parse_ipv6_allow_cidr_road, wide_road() ? parse_ipv6_wide<CIDR_ALLOW> : parse_ipv6_narrow<CIDR_ALLOW>)
 #else
-namespace probo {
-inline namespace PROBO_BUILD {
-namespace {
-int parse_ipv6_road(const char *text, probo_address *parts, probo_explanation *why)
-{
-    return parse_ipv6_narrow<CIDR_NONE>(text, parts, why);
-}
-int parse_ipv6_with_cidr_road(const char *text, probo_address *parts, probo_explanation *why)
-{
-    return parse_ipv6_narrow<CIDR_WITH>(text, parts, why);
-}
-int parse_ipv6_allow_cidr_road(const char *text, probo_address *parts, probo_explanation *why)
-{
-    return parse_ipv6_narrow<CIDR_ALLOW>(text, parts, why);
-}
-}  // namespace
-}  // namespace PROBO_BUILD
-}  // namespace probo
+PROBO_ADDRESS_ONE_ROAD(parse_ipv6_road, parse_ipv6_narrow<CIDR_NONE>)
+PROBO_ADDRESS_ONE_ROAD(parse_ipv6_with_cidr_road, parse_ipv6_narrow<CIDR_WITH>)
+PROBO_ADDRESS_ONE_ROAD(parse_ipv6_allow_cidr_road, parse_ipv6_narrow<CIDR_ALLOW>)
 #endif
+#undef PROBO_ADDRESS_ROAD
+#undef PROBO_ADDRESS_ONE_ROAD
 
 PROBO_EXPORT int probo_parse_ipv6(const char *text, probo_address *parts, probo_explanation *why)
 {
