@@ -503,26 +503,11 @@ inline uint64_t add_block(const char *block, unsigned k, hex_masks &m)
     return bits_of(is(b, '\0'));
 }
 
-__attribute__((always_inline)) inline hex_masks read_hex_masks(const char *text)
-{
-    const uintptr_t at = reinterpret_cast<uintptr_t>(text);
-    const char *block = reinterpret_cast<const char *>(at & ~uintptr_t{15});
-    const unsigned skip = static_cast<unsigned>(at & 15);
-    hex_masks m{0, 0};
-    const char *next = block + 16;
-    block = (add_block(block, 0, m) >> skip) == 0 ? next : block;
-    next = block + 16;
-    block = add_block(block, 1, m) == 0 ? next : block;
-    next = block + 16;
-    block = add_block(block, 2, m) == 0 ? next : block;
-    add_block(block, 3, m);
-    return {m.hex >> skip, m.colon >> skip};
-}
-
-// The same blocks read for the parsing report, which also keeps what it
-// needs of each (group_values below): the blocks are chosen as above, and
-// each is read again for its values once all four are known, so that the
-// choice is made as the checkers make it.
+// The masks of the four blocks (hex_masks), and what a report keeps of
+// their values: nothing for the checkers and the twins (no_values), the
+// groups' values for the parsing report (group_values below), each block
+// read again for them once all four are chosen, so that every report
+// chooses the blocks alike.
 template <class Values>
 __attribute__((always_inline)) inline hex_masks read_hex_masks(const char *text, Values &values)
 {
@@ -558,18 +543,11 @@ inline uint64_t drop6(uint64_t x)
     return x & (x - 1);
 }
 
-// The masks of read_hex_masks, and for the parsing report the values of
-// the groups too, read from the same blocks (values_for: what a report
-// keeps of them).
-template <class Report, class Values>
-__attribute__((always_inline)) inline hex_masks read_masks(const char *text, Values &values)
-{
-    if constexpr (Report::records_parts)
-        return read_hex_masks(text, values);
-    else
-        return read_hex_masks(text);
-}
-struct no_values {};
+// What a report keeps of the blocks' values (values_for): the checkers and
+// the twins nothing.
+struct no_values {
+    static constexpr void add_blocks(unsigned, const char *const (&)[4]) {}
+};
 template <class Report, bool Keep = Report::records_parts>
 struct kept_values {
     using type = no_values;
@@ -898,7 +876,7 @@ template <class Report>
 __attribute__((always_inline)) inline int check_ipv6_blocks(Report &r, const char *text, cidr_mode mode)
 {
     values_for<Report> values;
-    const hex_masks m = read_masks<Report>(text, values);
+    const hex_masks m = read_hex_masks(text, values);
     constexpr uint64_t none = uint64_t{1} << 63;  // stands for a place the text does not have
     // The address's digits and colons end at stop, at the NUL at the
     // latest.  The bits from stop on are cleared: past the NUL they are
